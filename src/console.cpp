@@ -1,0 +1,22 @@
+// The two formatted streams and when their text moves.
+//
+// std::cout and std::cin stay synchronised with C stdio, so their buffers are
+// the stdio buffers of stdout and stdin, given here: 512 bytes each and fully
+// buffered, whatever descriptor 1 is. A "\n" in inserted text therefore never
+// flushes, not even on a terminal; text goes out only when a line is ended
+// with std::endl, on an explicit flush, when std::cin is about to read (the
+// tie), when the buffer overflows, and at the normal end of the process.
+#include "console.h"
+
+#include <cstdio>
+#include <iostream>
+
+bool set_up_streams() {
+  // Static so that they outlive the stdio clean-up at the end of the process.
+  static char output_buffer[512];
+  static char input_buffer[512];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+  std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
+  std::cin.tie(&std::cout);
+  return true;
+}

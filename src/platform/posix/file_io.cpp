@@ -1,0 +1,74 @@
+// ReadFile and WriteFile on descriptors. Both block as Windows' do on a
+// synchronous handle: an interrupted call is retried and a descriptor that
+// someone left non-blocking is waited for.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "descriptors.h"
+#include "win32_errors.h"
+
+namespace {
+
+// A write to a pipe whose reader has gone must fail like any other write,
+// as it does on Windows, instead of killing the process.
+const bool sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
+// Waits until the descriptor is ready; false when even the wait fails.
+bool wait_for(int descriptor, short events) {
+  pollfd waiting = {descriptor, events, 0};
+  while (poll(&waiting, 1, -1) == -1) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool should_retry(int descriptor, short events) {
+  if (errno == EINTR) return true;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return wait_for(descriptor, events);
+  return false;
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED /*lpOverlapped*/) {
+  (void)sigpipe_ignored;
+  const int descriptor = descriptor_from_handle(hFile);
+  *lpNumberOfBytesRead = 0;
+  for (;;) {
+    const ssize_t got = read(descriptor, lpBuffer, nNumberOfBytesToRead);
+    if (got >= 0) {
+      *lpNumberOfBytesRead = static_cast<DWORD>(got);
+      return TRUE;
+    }
+    if (!should_retry(descriptor, POLLIN)) break;
+  }
+  set_last_error_from_errno();
+  return FALSE;
+}
+
+// Windows writes the whole request on a blocking handle, so a short write
+// is carried on until every byte is out or the descriptor fails.
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED /*lpOverlapped*/) {
+  const int descriptor = descriptor_from_handle(hFile);
+  const char* bytes = static_cast<const char*>(lpBuffer);
+  DWORD written = 0;
+  *lpNumberOfBytesWritten = 0;
+  while (written < nNumberOfBytesToWrite) {
+    const ssize_t put = write(descriptor, bytes + written, nNumberOfBytesToWrite - written);
+    if (put >= 0) {
+      written += static_cast<DWORD>(put);
+      *lpNumberOfBytesWritten = written;
+      continue;
+    }
+    if (!should_retry(descriptor, POLLOUT)) {
+      set_last_error_from_errno();
+      return FALSE;
+    }
+  }
+  return TRUE;
+}

@@ -1,0 +1,115 @@
+// FindFirstFileA, FindNextFileA and FindClose on a directory stream.
+//
+// Entries are read from the open directory one at a time, in the file
+// system's order, and handed out as they come: nothing is collected or
+// sorted, so a listing takes the same memory for ten entries or a million.
+// The search handle is the DIR stream itself.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "win32_errors.h"
+
+namespace {
+
+// The shell lists the current directory with "*.*" and nothing else; on
+// Windows that pattern matches every name, with or without a dot.
+bool matches_every_name(LPCSTR pattern) {
+  return std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0;
+}
+
+// Opens the current directory on a descriptor above the standard ones: a
+// process started with descriptor 0 or 1 closed must not find its listing
+// lines or its command reads going to the directory.
+int open_current_directory() {
+  const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened == -1 || opened > 2) return opened;
+  const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
+  const int saved_errno = errno;
+  close(opened);
+  errno = saved_errno;
+  return moved;
+}
+
+void fill_size(WIN32_FIND_DATAA* data, off_t size) {
+  const auto bytes = static_cast<unsigned long long>(size);
+  data->nFileSizeHigh = static_cast<DWORD>(bytes >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(bytes & 0xFFFFFFFFu);
+}
+
+// A directory is known from the entry type where the file system gives it,
+// with no stat. Anything else needs one stat, relative to the open
+// directory; it follows a symbolic link, so a link shows as what it points
+// to, and a dangling one as an empty file.
+void fill_find_data(DIR* directory, const dirent* entry, WIN32_FIND_DATAA* data) {
+  data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  data->nFileSizeHigh = 0;
+  data->nFileSizeLow = 0;
+  std::strncpy(data->cFileName, entry->d_name, MAX_PATH - 1);
+  data->cFileName[MAX_PATH - 1] = '\0';
+  if (entry->d_type == DT_DIR) {
+    data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    return;
+  }
+  struct stat status;
+  if (fstatat(dirfd(directory), entry->d_name, &status, 0) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
+    data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    return;
+  }
+  fill_size(data, status.st_size);
+}
+
+// The next entry, or false at the end of the directory (ERROR_NO_MORE_FILES)
+// or when reading it fails.
+bool next_entry(DIR* directory, WIN32_FIND_DATAA* data) {
+  errno = 0;
+  const dirent* entry = readdir(directory);
+  if (entry == nullptr) {
+    set_last_error(errno == 0 ? ERROR_NO_MORE_FILES : win32_error_from_errno(errno));
+    return false;
+  }
+  fill_find_data(directory, entry, data);
+  return true;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  if (!matches_every_name(lpFileName)) {
+    set_last_error(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const int descriptor = open_current_directory();
+  if (descriptor == -1) {
+    set_last_error_from_errno();
+    return INVALID_HANDLE_VALUE;
+  }
+  DIR* directory = fdopendir(descriptor);
+  if (directory == nullptr) {
+    set_last_error_from_errno();
+    close(descriptor);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!next_entry(directory, lpFindFileData)) {
+    // An empty search is "file not found" on Windows, not "no more files".
+    if (GetLastError() == ERROR_NO_MORE_FILES) set_last_error(ERROR_FILE_NOT_FOUND);
+    closedir(directory);
+    return INVALID_HANDLE_VALUE;
+  }
+  return directory;
+}
+
+BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+  return next_entry(static_cast<DIR*>(hFindFile), lpFindFileData) ? TRUE : FALSE;
+}
+
+BOOL FindClose(HANDLE hFindFile) {
+  if (closedir(static_cast<DIR*>(hFindFile)) == 0) return TRUE;
+  set_last_error_from_errno();
+  return FALSE;
+}

@@ -1,0 +1,22 @@
+// The standard handles and the end of the process.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "descriptors.h"
+#include "win32_errors.h"
+
+HANDLE GetStdHandle(DWORD nStdHandle) {
+  int descriptor = -1;
+  if (nStdHandle == STD_INPUT_HANDLE) descriptor = 0;
+  if (nStdHandle == STD_OUTPUT_HANDLE) descriptor = 1;
+  // A closed standard descriptor is a process without that standard handle.
+  if (descriptor < 0 || fcntl(descriptor, F_GETFD) == -1) {
+    set_last_error(ERROR_INVALID_HANDLE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle_from_descriptor(descriptor);
+}
+
+// Like Windows' ExitProcess from a console program's point of view: the
+// process ends here, and nothing buffered in the streams is written.
+void ExitProcess(UINT uExitCode) { _exit(static_cast<int>(uExitCode)); }
