@@ -9,6 +9,8 @@
 // text. When no name can be read (the input has ended) nothing is created or
 // removed: the buffer still holds the command line, and acting on that would
 // make a directory called "mkdir" or remove one the user never named.
+#include <cctype>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
 
@@ -18,11 +20,23 @@
 
 namespace {
 
+// A word too long for the buffer is cut at its room; the rest of it is
+// dropped, so that it does not turn up as the next command's name.
+void drop_rest_of_word() {
+  while (std::cin.good()) {
+    const int next = std::cin.peek();
+    if (next == std::char_traits<char>::eof() || std::isspace(next) != 0) return;
+    std::cin.get();
+  }
+}
+
 // Shows the prompt and reads the name; false when no word was stored.
 bool read_name(const char* prompt, char* command_buffer) {
   std::cout << prompt;
   std::cin >> std::setw(command_buffer_size) >> command_buffer;
-  return !std::cin.fail();
+  if (std::cin.fail()) return false;
+  if (std::strlen(command_buffer) == command_buffer_size - 1) drop_rest_of_word();
+  return true;
 }
 
 // Called straight after the platform call, so the error number is its own.

@@ -1,0 +1,127 @@
+"""mkdir and rddir: prompts, names, outcomes, and the commands a name sets off."""
+
+from harness import row, send, shows
+
+FAREWELL = "Exit Tarnwick.."
+MKDIR = "Enter path/name of new directory: "
+RDDIR = "Enter name of directory of remove: "
+DOTS = "Directory :.\nDirectory :..\n"
+PROMPTS = {"mkdir": MKDIR, "rddir": RDDIR}
+
+# What each build says when the call fails: the Windows error number, the
+# same on both builds.
+ERRORS = [
+    ("an existing name", ["d here"], "mkdir", "here", 183),
+    ("a missing parent", [], "mkdir", "nope/sub", 3),
+    ("a name through a regular file", ["f afile 0"], "mkdir", "afile/sub", 3),
+    ("a name of 300 characters", [], "mkdir", "b" * 300, 206),
+    ("a name of exactly 1000 characters", [], "mkdir", "a" * 1000, 206),
+    ("a parent without write permission", ["d ro", "locked ro"], "mkdir", "ro/sub", 5),
+    ("a missing name", [], "rddir", "missing", 2),
+    ("a missing parent", [], "rddir", "nope/missing", 3),
+    ("a regular file", ["f afile 0"], "rddir", "afile", 267),
+    ("a name through a regular file", ["f afile 0"], "rddir", "afile/sub", 3),
+    ("a directory that holds entries", ["d full/x"], "rddir", "full", 145),
+    ("the current directory", [], "rddir", ".", 32),
+    ("the parent directory", [], "rddir", "..", 145),
+    ("a name of exactly 1000 characters", [], "rddir", "a" * 1000, 206),
+]
+
+ROWS = [
+    row("%s %s: Error code = %d" % (command, what, number),
+        send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
+        output=PROMPTS[command] + "Error code = %d\n" % number + FAREWELL)
+    for what, fixture, command, name, number in ERRORS
+]
+
+ROWS += [
+    # Wine reports success here and leaves the directory in place, so the
+    # row runs on the native build only.
+    row("rddir in a parent without write permission: Error code = 5",
+        send("rddir\n"), send("ro/inner\n"), send("exit\n"), fixture=["d ro/inner", "locked ro"],
+        output=RDDIR + "Error code = 5\n" + FAREWELL, builds=("native",)),
+    row("mkdir and rddir succeed, and success waits for the next flush point",
+        send("mkdir\n"), send("new\n"), shows(MKDIR), send("rddir\n"),
+        shows(MKDIR + "success.\n" + RDDIR), send("old\n"), send("exit\n"), fixture=["d old"],
+        output=MKDIR + "success.\n" + RDDIR + FAREWELL + "success.\n", tree=["d new"]),
+    row("a pending success comes out ahead of the next error line",
+        send("mkdir\n"), send("a\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL, tree=["d a"]),
+    row("a name of exactly 999 characters is made",
+        send("mkdir\n"), send("n" * 250 + "/" + "m" * 250 + "\n"), send("exit\n"),
+        fixture=["d " + "n" * 250], output=MKDIR + FAREWELL + "success.\n",
+        tree=["d " + "n" * 250, "d " + "n" * 250 + "/" + "m" * 250], builds=("native",)),
+    row("a word longer than the buffer is cut, and its rest is dropped",
+        send("mkdir\n"), send("a" * 1000 + "tail\n"), send("mkdir\n"), send("b\n"),
+        send("exit\n"),
+        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
+    row("two words on the prompt's line: the next prompt takes the second at once",
+        send("mkdir\n"), send("a b\n"), send("mkdir\n"),
+        shows(MKDIR + "success.\n" + MKDIR), send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d b"]),
+    row("mkdir foo on one line prompts as mkdir does; foo is never used",
+        send("mkdir foo\n"), shows(MKDIR), send("bar\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d bar"]),
+    row("blanks, tabs and empty lines before the name are skipped",
+        send("mkdir\n"), send("\n"), send(" \t\n"), send("  \tname\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d name"]),
+    row("bytes 0x80-0xFF in a name are kept",
+        send("mkdir\n"), send("caf\xe9\n"), send("dir\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + DOTS + "Directory :caf\xe9\n" + FAREWELL,
+        # Wine keeps the name in code page 1252 and stores it as UTF-8.
+        tree=["d caf\xe9"], tree_win32=["d caf\xc3\xa9"]),
+    row("a backslash is an ordinary byte of a POSIX name and a separator on Windows",
+        send("mkdir\n"), send("x\\y\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d x\\y"],
+        output_win32=MKDIR + "Error code = 3\r\n" + FAREWELL, tree_win32=[]),
+    row("a double quote is an ordinary byte of the name",
+        send("mkdir\n"), send('"q"\n'), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=['d "q"'],
+        output_win32=MKDIR + "Error code = 123\r\n" + FAREWELL, tree_win32=[]),
+]
+
+# A name is also tested as a command in the same pass.
+ROWS += [
+    row("mkdir exit makes exit and ends the run",
+        send("mkdir\n"), send("exit\n"), output=MKDIR + FAREWELL + "success.\n",
+        tree=["d exit"]),
+    row("mkdir rddir makes rddir and then asks what to remove",
+        send("mkdir\n"), send("rddir\n"), shows(MKDIR + "success.\n" + RDDIR),
+        send("rddir\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + RDDIR + FAREWELL + "success.\n", tree=[]),
+    row("mkdir dirs makes dirs and then lists it",
+        send("mkdir\n"), send("dirs\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + DOTS + "Directory :dirs\n" + FAREWELL, tree=["d dirs"]),
+    row("rddir dirs removes dirs and then lists without it",
+        send("rddir\n"), send("dirs\n"), send("exit\n"), fixture=["d dirs", "f keep 1"],
+        output=RDDIR + "success.\n" + DOTS + "keep\t(1)\n" + FAREWELL, tree=["f keep"]),
+    row("rddir exit removes exit and ends the run",
+        send("rddir\n"), send("exit\n"), fixture=["d exit"],
+        output=RDDIR + FAREWELL + "success.\n", tree=[]),
+    row("mkdir mkdir only makes mkdir: that test came first",
+        send("mkdir\n"), send("mkdir\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d mkdir"]),
+]
+
+# The input ends at the prompt: nothing is made or removed, and no outcome
+# is written; the run then ends at its next read.
+ROWS += [
+    row("the input ends at the mkdir prompt: nothing is made",
+        send("mkdir\n"), output=MKDIR + FAREWELL, tree=[]),
+    row("the input ends right after mkdir: no directory named mkdir",
+        send("mkdir"), output=MKDIR + FAREWELL, tree=[]),
+    row("the input ends right after rddir: the directory rddir stays",
+        send("rddir"), fixture=["d rddir"], output=RDDIR + FAREWELL),
+    row("a name made just before the input ended is not removed again",
+        send("mkdir\n"), send("rddir"),
+        output=MKDIR + FAREWELL + "success.\n" + RDDIR, tree=["d rddir"]),
+]
+
+# Error numbers are unsigned 32-bit values, printed as such.
+ROWS += [
+    row("an error number of 2^31 or more is printed without a sign",
+        send("mkdir\n"), send("x\n"), send("rddir\n"), send("y\n"), send("exit\n"),
+        fake="mkdir_error=2147483653;rmdir_error=4294967295",
+        output=MKDIR + "Error code = 2147483653\n" + RDDIR + "Error code = 4294967295\n"
+        + FAREWELL),
+]

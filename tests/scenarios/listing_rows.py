@@ -1,0 +1,72 @@
+"""dir: one line per entry, directories and files each in their own form."""
+
+from harness import do, row, send
+
+FAREWELL = "Exit Tarnwick.."
+DOTS = "Directory :.\nDirectory :..\n"
+
+
+def remove_directory_under_shell(directory):
+    import os
+    os.rmdir(os.path.join(directory, "gone"))
+
+
+ROWS = [
+    row("directories, files, empty files, blanks and hidden entries",
+        send("dir\n"), send("exit\n"),
+        fixture=["d docs", "d .git", "f a.txt 900", "f empty 0", "f with blanks.txt 5",
+                 "f .hidden 3"],
+        output=DOTS + "Directory :docs\nDirectory :.git\na.txt\t(900)\nempty\t(0)\n"
+               "with blanks.txt\t(5)\n.hidden\t(3)\n" + FAREWELL),
+    row("names without a dot, and bytes 0x80-0xFF, are listed byte for byte",
+        send("dir\n"), send("exit\n"),
+        fixture=["f README 1", "d caf\xc3\xa9"],
+        output=DOTS + "README\t(1)\nDirectory :caf\xc3\xa9\n" + FAREWELL,
+        # A narrow call shows a UTF-8 name in the ANSI code page, 1252 here.
+        output_win32=(DOTS + "README\t(1)\nDirectory :caf\xe9\n").replace("\n", "\r\n")
+        + FAREWELL),
+    row("a file of 4 GiB and 5 bytes shows its whole size",
+        send("dir\n"), send("exit\n"), fixture=["f big 4294967301", "f four 4294967296"],
+        output=DOTS + "big\t(4294967301)\nfour\t(4294967296)\n" + FAREWELL),
+    row("a symbolic link shows as what it points to",
+        send("dir\n"), send("exit\n"),
+        fixture=["d real", "f data 7", "link to-real -> real", "link to-data -> data"],
+        output=DOTS + "Directory :real\ndata\t(7)\nDirectory :to-real\nto-data\t(7)\n"
+               + FAREWELL),
+    row("a dangling symbolic link shows as an empty file",
+        send("dir\n"), send("exit\n"), fixture=["link broken -> nowhere"],
+        output=DOTS + "broken\t(0)\n" + FAREWELL, builds=("native",)),
+    row("the text after dir is never used",
+        send("dir /w\n"), send("dir docs\n"), send("exit\n"), fixture=["d docs"],
+        output=(DOTS + "Directory :docs\n") * 2 + FAREWELL),
+    row("a directory just made shows, after the pending success",
+        send("mkdir\n"), send("new\n"), send("dir\n"), send("exit\n"),
+        output="Enter path/name of new directory: success.\n" + DOTS + "Directory :new\n"
+               + FAREWELL, tree=["d new"]),
+    row("on Windows the search gives . and .. first, then names in order",
+        send("dir\n"), send("exit\n"), fixture=["d b", "f a 1", "f c 2"],
+        output=DOTS + "a\t(1)\nDirectory :b\nc\t(2)\n" + FAREWELL,
+        listing_order="exact", builds=("win32",)),
+]
+
+# A current directory that has gone: the search cannot start, nothing is
+# printed, and the shell goes on. The row runs in a directory "gone" that is
+# removed while the shell waits.
+ROWS.append(
+    row("a listing of a directory removed under the shell prints nothing",
+        do(remove_directory_under_shell), send("dir\n"), send("exit\n"),
+        fixture=["d gone"], cwd="gone", output=FAREWELL, tree=[], builds=("native",)))
+
+ROWS += [
+    row("a search that breaks off ends the listing quietly, and is closed",
+        send("dir\n"), send("exit\n"),
+        fake="entries=10:0:docs|80:1:a|80:2:b;next_fails_after=2",
+        output="Directory :docs\na\t(1)\n" + FAREWELL, stderr="search closed\n"),
+    row("any attribute with the directory bit is a directory; without it, a file",
+        send("dir\n"), send("exit\n"),
+        fake="entries=17:0:sys|412:0:link|2:3:hidden|1:4294967296:ro",
+        output="Directory :sys\nDirectory :link\nhidden\t(3)\nro\t(4294967296)\n" + FAREWELL,
+        stderr="search closed\n"),
+    row("a search that finds nothing prints nothing and closes nothing",
+        send("dir\n"), send("exit\n"), fake="entries=", output=FAREWELL, stderr=""),
+]

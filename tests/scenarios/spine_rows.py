@@ -1,0 +1,70 @@
+"""Start, the command loop and the end of the process."""
+
+from harness import row, send, shows
+
+FAREWELL = "Exit Tarnwick.."
+DOTS = "Directory :.\nDirectory :..\n"
+
+ROWS = [
+    row("exit as the first command writes only the farewell text",
+        send("exit\n"), output=FAREWELL),
+] + [
+    row("%r ends the run: only the first four characters count" % line,
+        send(line), output=FAREWELL)
+    for line in ("exiting\n", "exit now\n", "exit")
+] + [
+    row("lines that are no command print nothing",
+        *[step for line in ("hello\n", "\n", "DIR\n", "Exit\n", "MKDIR\n", " dir\n",
+                            "\tdir\n", "di\n", "exi\n", "mkdi\n", "rddi\n")
+          for step in (send(line), shows(""))],
+        send("exit\n"), output=FAREWELL),
+    row("the end of input ends the run like exit",
+        output=FAREWELL),
+    row("the end of input after a line that is no command",
+        send("hello\n"), shows(""), output=FAREWELL),
+    row("arguments change nothing",
+        send("exit\n"), args=("dir", "/?", "exit"), output=FAREWELL),
+    row("dir, dirt and directory all list",
+        send("dirt\n"), shows(DOTS), send("directory\n"), shows(DOTS * 2),
+        send("dir x\n"), send("exit\n"), output=DOTS * 3 + FAREWELL),
+    row("rddir is not taken for dir",
+        send("rddir\n"), shows("Enter name of directory of remove: "),
+        close_input=True, output="Enter name of directory of remove: " + FAREWELL),
+    row("a 1500-byte line is two reads: the 1001st byte starts the second",
+        send("x" * 1000 + "dir" + "y" * 496 + "\n"), send("exit\n"),
+        output=DOTS + FAREWELL),
+    row("a 1000-byte read that ends one byte short of a command word",
+        send("x" * 999 + "dir" + "y" * 497 + "\n"), send("exit\n"), output=FAREWELL),
+    row("a chunk of several lines acts on its first line only",
+        send("dir\nexit\nmkdir\nnever\n"), output=DOTS + FAREWELL),
+    row("pending text comes out after the farewell text",
+        send("mkdir\n"), send("made\n"), send("exit\n"),
+        output="Enter path/name of new directory: " + FAREWELL + "success.\n",
+        tree=["d made"]),
+    row("a farewell text that cannot be written ends with status 0",
+        send("exit\n"), stdout="full", output="", status=0),
+    row("without standard input the run ends at once with the farewell text",
+        stdin="closed", output=FAREWELL, builds=("native",)),
+    row("without standard output the farewell write fails: status 0",
+        send("dir\n"), send("exit\n"), stdout="closed", output="", status=0,
+        builds=("native",)),
+    row("with no standard handles at all: no output, status 6",
+        stdin="closed", stdout="closed", output="", status=6, stderr="",
+        builds=("native",)),
+]
+
+# The fake platform reaches what the real ones will not do on demand.
+ROWS += [
+    row("equal standard handles: the two report lines, status = the number",
+        fake="handles=equal;last_error=6",
+        output="In GetStdHandle\nError nunber: 6\n", status=6),
+    row("equal standard handles with last error 0 report 0 and end with status 0",
+        fake="handles=equal;last_error=0",
+        output="In GetStdHandle\nError nunber: 0\n", status=0),
+    row("an error number of 2^31 or more is printed unsigned",
+        fake="handles=equal;last_error=4294967295",
+        output="In GetStdHandle\nError nunber: 4294967295\n", status=255),
+    row("a failing farewell write ends the run with status 0, pending text still out",
+        send("mkdir\n"), send("made\n"), send("exit\n"), fake="farewell=fail",
+        output="Enter path/name of new directory: success.\n", status=0, tree=["d made"]),
+]
