@@ -26,6 +26,8 @@ WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
 # The read system calls a blocked shell may be in: x86_64 read, pread64 and
 # readv for the native build; i386 read, readv and pread64 under Wine.
 READ_CALLS = {"native": {0, 17, 19}, "fake": {0, 17, 19}, "win32": {3, 145, 180}}
+# The native build also waits for a non-blocking input in poll or ppoll.
+POLL_CALLS = {"native": {7, 271}, "fake": set(), "win32": set()}
 
 
 @dataclasses.dataclass
@@ -40,7 +42,7 @@ class Shows:
 
 @dataclasses.dataclass
 class Do:
-    action: object  # called with the row's directory
+    action: object  # called with the session, once the shell waits
 
 
 def do(action):
@@ -67,7 +69,7 @@ class Row:
     tree_win32: list = None  # when the Windows build leaves another tree
     builds: tuple = ("native", "win32")
     terminal: bool = False  # native only: stdin and stdout on a pseudo-terminal
-    stdin: str = "pipe"  # or "closed"
+    stdin: str = "pipe"  # or "closed", "nonblocking", "directory"
     stdout: str = "pipe"  # or "closed", "full"
     args: tuple = ()
     cwd: str = ""  # the shell's current directory, within the row's
@@ -82,7 +84,7 @@ class Row:
 
 
 def row(name, *steps, output, **options):
-    if isinstance(output, str):
+    if isinstance(output, str):  # None: not checked
         output = output.encode("latin-1")
     for key in ("output_win32", "stderr"):
         if isinstance(options.get(key), str):
@@ -198,7 +200,22 @@ def tasks_of(pid):
     return found
 
 
-def blocked_reading(pid, input_link, read_calls):
+def blocked_in(pid, calls):
+    """Whether a thread of pid is blocked in one of the system calls."""
+    for owner, tid in tasks_of(pid):
+        try:
+            with open("/proc/%d/task/%s/syscall" % (owner, tid)) as handle:
+                fields = handle.read().split()
+            if fields and fields[0].isdigit() and int(fields[0]) in calls:
+                return True
+        except OSError:
+            continue
+    return False
+
+
+def blocked_reading(pid, input_link, read_calls, poll_calls=frozenset()):
+    if poll_calls and blocked_in(pid, poll_calls):
+        return True
     for owner, tid in tasks_of(pid):
         try:
             with open("/proc/%d/task/%s/syscall" % (owner, tid)) as handle:
@@ -252,6 +269,8 @@ class Session:
             command = ["/bin/sh", "-c", 'exec "$0" "$@" ' + " ".join(redirections)] + command
         self.input_write = self.output_read = self.terminal_side = None
         self.sleeps_before_send = None
+        self.input_read = None
+        self.directory = directory
         if row_.terminal:
             master, slave = pty.openpty()
             self.process = subprocess.Popen(command, cwd=directory, env=env, stdin=slave,
@@ -263,13 +282,21 @@ class Session:
             self.input_link = os.readlink("/proc/self/fd/%d" % slave)
         else:
             input_read, self.input_write = os.pipe()
+            if row_.stdin == "nonblocking":
+                os.set_blocking(input_read, False)
+            stdin = input_read
+            if row_.stdin == "directory":
+                stdin = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
             stdout = subprocess.PIPE
             if row_.stdout == "full":
                 stdout = open("/dev/full", "wb")
-            self.process = subprocess.Popen(command, cwd=directory, env=env, stdin=input_read,
+            self.process = subprocess.Popen(command, cwd=directory, env=env, stdin=stdin,
                                             stdout=stdout, stderr=subprocess.PIPE,
                                             process_group=0)
-            os.close(input_read)
+            if stdin != input_read:
+                os.close(stdin)
+            # Kept, so that a row can change how the shell's input behaves.
+            self.input_read = input_read
             if stdout is subprocess.PIPE:
                 self.output_read = self.process.stdout.fileno()
             else:
@@ -279,6 +306,7 @@ class Session:
         if self.output_read is not None:
             os.set_blocking(self.output_read, False)
         self.read_calls = READ_CALLS[target.build]
+        self.poll_calls = POLL_CALLS[target.build]
 
     def drain(self):
         if self.output_read is None:
@@ -305,7 +333,8 @@ class Session:
                 return False
             if self.input_write is not None and pending_input(self.input_probe) == 0 \
                     and self.woken_since_sent() \
-                    and blocked_reading(self.process.pid, self.input_link, self.read_calls):
+                    and blocked_reading(self.process.pid, self.input_link, self.read_calls,
+                                    self.poll_calls):
                 self.drain()
                 return True
             time.sleep(pause)
@@ -349,7 +378,7 @@ class Session:
         self.drain()
         errors = self.process.stderr.read()
         self.process.stderr.close()
-        for descriptor in (self.input_write, self.terminal_side):
+        for descriptor in (self.input_write, self.terminal_side, self.input_read):
             if descriptor is not None:
                 os.close(descriptor)
         if self.process.stdout is not None:
@@ -397,7 +426,7 @@ def run_row(target, row_, scratch):
                         break
                 elif isinstance(step, Do):
                     session.wait_until_reading()
-                    step.action(directory)
+                    step.action(session)
                 else:
                     session.wait_until_reading()
                     compare("screen while waiting", for_build(row_, target.build, step.text),
@@ -411,11 +440,15 @@ def run_row(target, row_, scratch):
             session.process.wait()
             return problems + [str(error)]
         expected_output = row_.output
-        if target.build == "win32" and row_.output_win32 is not None:
+        if expected_output is None:
+            pass
+        elif target.build == "win32" and row_.output_win32 is not None:
             expected_output = row_.output_win32
         else:
             expected_output = for_build(row_, target.build, expected_output)
-        if row_.listing_order == "any":
+        if expected_output is None:
+            pass  # the row checks the status and the tree only
+        elif row_.listing_order == "any":
             compare("output (listing lines in any order)", sort_listings(expected_output),
                     sort_listings(session.output), problems)
         else:

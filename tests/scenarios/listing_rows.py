@@ -1,14 +1,15 @@
 """dir: one line per entry, directories and files each in their own form."""
 
+import os
+
 from harness import do, row, send
 
 FAREWELL = "Exit Tarnwick.."
 DOTS = "Directory :.\nDirectory :..\n"
 
 
-def remove_directory_under_shell(directory):
-    import os
-    os.rmdir(os.path.join(directory, "gone"))
+def remove_directory_under_shell(session):
+    os.rmdir(session.directory)
 
 
 ROWS = [

@@ -18,7 +18,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-TABLES = ("spine", "listing", "directories", "terminal", "fake")
+TABLES = ("spine", "listing", "directories", "terminal", "faults")
 
 
 def target_for(arguments):
@@ -33,6 +33,13 @@ def target_for(arguments):
         "HOME": os.environ.get("HOME", "/root"),
     })
     return harness.Target("win32", ["wine", binary], env)
+
+
+def run_safely(target, row, scratch):
+    try:
+        return harness.run_row(target, row, scratch)
+    except Exception as error:  # a broken row fails alone, with its reason
+        return ["the row could not run: %r" % error]
 
 
 def main():
@@ -56,7 +63,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tarnwick-") as scratch:
         workers = min(4, os.cpu_count() or 1)
         with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-            results = pool.map(lambda r: (r, harness.run_row(target, r, scratch)), rows)
+            results = pool.map(lambda r: (r, run_safely(target, r, scratch)), rows)
             for row, problems in results:
                 print(("FAIL " if problems else "ok   ") + row.name, flush=True)
                 for problem in problems:

@@ -5,16 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "descriptors.h"
 #include "win32_errors.h"
 
 namespace {
-
-// A write to a pipe whose reader has gone must fail like any other write,
-// as it does on Windows, instead of killing the process.
-const bool sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 // Waits until the descriptor is ready; false when even the wait fails.
 bool wait_for(int descriptor, short events) {
@@ -35,7 +30,6 @@ bool should_retry(int descriptor, short events) {
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED /*lpOverlapped*/) {
-  (void)sigpipe_ignored;
   const int descriptor = descriptor_from_handle(hFile);
   *lpNumberOfBytesRead = 0;
   for (;;) {

@@ -1,0 +1,87 @@
+"""Faults and bad input: the shell neither crashes nor hangs, says what it
+always says, and touches no directory but the ones it was asked for."""
+
+import os
+import time
+
+from harness import blocked_in, do, row, send, shows
+
+FAREWELL = "Exit Tarnwick.."
+MKDIR = "Enter path/name of new directory: "
+RDDIR = "Enter name of directory of remove: "
+DOTS = "Directory :.\nDirectory :..\n"
+MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
+
+
+def make_input_nonblocking(session):
+    os.set_blocking(session.input_read, False)
+
+
+def close_reader_mid_listing(session):
+    """Starts a listing too long for the pipe, waits until the shell is stuck
+    writing it, and goes away: the rest of the listing has no reader."""
+    os.write(session.input_write, b"dir\n")
+    deadline = time.monotonic() + 30
+    while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
+        time.sleep(0.001)
+    session.process.stdout.close()
+    session.output_read = None
+
+
+def empty_directory_mid_listing(session):
+    """Starts a listing too long for the pipe and, while the shell is stuck
+    writing it, removes every entry it has still to list."""
+    os.write(session.input_write, b"dir\n")
+    deadline = time.monotonic() + 30
+    while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
+        time.sleep(0.001)
+    for name in os.listdir(session.directory):
+        os.unlink(os.path.join(session.directory, name))
+
+
+ROWS = [
+    row("output to a full disk: every write fails quietly, status 0",
+        send("mkdir\n"), send("made\n"), send("dir\n"), send("exit\n"), stdout="full",
+        output="", status=0, tree=["d made"]),
+    row("the reader of the output goes away in the middle of a listing",
+        do(close_reader_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
+        fixture=MANY, output=None, status=0, tree=sorted(["f " + e[2:-3] for e in MANY]
+                                                          + ["d after"]),
+        builds=("native",)),
+    row("a listing whose directory is emptied under it ends, and the shell goes on",
+        do(empty_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
+        fixture=MANY, output=None, tree=["d after"], builds=("native",)),
+    row("standard input left non-blocking: the shell still waits for every read",
+        send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking",
+        output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),
+    # Made non-blocking behind the shell's back, standard input still gives
+    # whole commands (the raw reads wait for it), but the stream that reads
+    # names takes "nothing there yet" for the end of input: the name prompt
+    # then acts on nothing, and the name arrives as a line that is no command.
+    row("standard input made non-blocking while the shell waits",
+        do(make_input_nonblocking), send("rddir\n"), send("old\n"), send("exit\n"),
+        fixture=["d old"], output=RDDIR + FAREWELL, builds=("native",)),
+    row("standard input a directory: the first read fails and the run ends",
+        stdin="directory", output=FAREWELL, builds=("native",)),
+    row("mkdir in a current directory removed under the shell",
+        do(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
+        send("exit\n"), fixture=["d gone"], cwd="gone",
+        output=MKDIR + "Error code = 3\n" + FAREWELL, tree=[], builds=("native",)),
+    row("a NUL byte ends a command word's text and a name",
+        send("di\0r\n"), send("dir\0x\n"), send("mkdir\n"), send("a\0b\n"), send("exit\n"),
+        output=DOTS + MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+    row("a CR without LF separates words",
+        send("mkdir\n"), send("a\rb\n"), send("mkdir\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d b"]),
+    row("0x1A is an ordinary byte of a POSIX name",
+        send("mkdir\n"), send("\x1a\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d \x1a"], builds=("native",)),
+    row("a 1 MB line with no line end is read 1000 bytes at a time and ignored",
+        send("x" * 1000000), output=FAREWELL),
+    row("a 1 MB name is cut to the buffer's room and refused",
+        send("mkdir\n"), send("n" * 1000000 + "\n"), send("mkdir\n"), send("ok\n"),
+        send("exit\n"),
+        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d ok"]),
+    row("bytes 0x80-0xFF and control bytes in command lines do nothing",
+        send("\xff\xfe\x80dir\n"), send("\x1b[Aexit\n"), send("\t\v\f\n"), output=FAREWELL),
+]
