@@ -24,6 +24,9 @@ TABLES = ("spine", "listing", "directories", "terminal", "faults")
 def target_for(arguments):
     binary = os.path.abspath(arguments.binary)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):  # for the sanitizer build
+        if name in os.environ:
+            env[name] = os.environ[name]
     if arguments.build != "win32":
         return harness.Target(arguments.build, [binary], env)
     env.update({
