@@ -15,8 +15,7 @@ bool set_up_streams() {
   // Static so that they outlive the stdio clean-up at the end of the process.
   static char output_buffer[512];
   static char input_buffer[512];
-  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-  std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
   std::cin.tie(&std::cout);
-  return true;
+  return std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer) == 0 &&
+         std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer) == 0;
 }

@@ -2,7 +2,8 @@
 #ifndef TARNWICK_CONSOLE_H
 #define TARNWICK_CONSOLE_H
 
-// Gives both streams their 512-byte buffers and ties std::cin to std::cout.
+// Gives both streams their 512-byte buffers and ties std::cin to std::cout;
+// false if a buffer could not be given.
 // Runs once, before main, ahead of any input or output.
 bool set_up_streams();
 

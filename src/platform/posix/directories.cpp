@@ -34,7 +34,7 @@ DWORD removal_error(const char* name, int error) {
     // invalid". A file on the way to it is a missing path, as for mkdir.
     case ENOTDIR:
       return lstat(name, &status) == 0 && !S_ISDIR(status.st_mode) ? ERROR_DIRECTORY
-                                                                    : ERROR_PATH_NOT_FOUND;
+                                                                   : ERROR_PATH_NOT_FOUND;
     // Some file systems report a non-empty directory as EEXIST.
     case EEXIST: return ERROR_DIR_NOT_EMPTY;
     // rmdir refuses "." (EINVAL); Windows refuses it because the process is

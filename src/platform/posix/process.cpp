@@ -21,10 +21,9 @@ void make_blocking(int descriptor) {
 }
 
 bool settle_standard_descriptors() {
-  std::signal(SIGPIPE, SIG_IGN);
   make_blocking(0);
   make_blocking(1);
-  return true;
+  return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 }
 
 const bool standard_descriptors_settled = settle_standard_descriptors();

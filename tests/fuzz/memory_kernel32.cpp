@@ -1,0 +1,149 @@
+// kernel32 over the in-memory world, for the fuzz target: nothing touches
+// the real file system or descriptors.
+#include <cstdint>
+#include <cstring>
+
+#include "kernel32_posix.h"
+#include "memory_world.h"
+
+memory_world world;
+
+namespace {
+
+DWORD last_error = 0;
+int standard_input = 0;
+int standard_output = 1;
+int search_token = 0;
+std::map<std::string, long long>::const_iterator search_at;
+bool search_listed_dots = false;
+int search_dots_given = 0;
+
+BOOL fail_with(DWORD error_number) {
+  last_error = error_number;
+  return FALSE;
+}
+
+// What Windows refuses in a name, and how long a narrow path may be.
+DWORD invalid_name(const std::string& name) {
+  if (name.size() >= 248) return 206;
+  if (name.empty() || name.find_first_of("\"*?<>|:") != std::string::npos) return 123;
+  return 0;
+}
+
+bool has_parent(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return true;
+  const auto parent = world.entries.find(name.substr(0, slash));
+  return parent != world.entries.end() && parent->second < 0;
+}
+
+bool has_children(const std::string& name) {
+  const std::string prefix = name + "/";
+  const auto first = world.entries.lower_bound(prefix);
+  return first != world.entries.end() && first->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool top_level(const std::string& name) { return name.find('/') == std::string::npos; }
+
+void fill(WIN32_FIND_DATAA* data, const std::string& name, long long size) {
+  data->dwFileAttributes = size < 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  const auto bytes = static_cast<unsigned long long>(size < 0 ? 0 : size);
+  data->nFileSizeHigh = static_cast<DWORD>(bytes >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(bytes & 0xFFFFFFFFu);
+  std::strncpy(data->cFileName, name.c_str(), MAX_PATH - 1);
+  data->cFileName[MAX_PATH - 1] = '\0';
+}
+
+bool next_listed(WIN32_FIND_DATAA* data) {
+  if (search_dots_given < 2) {
+    fill(data, search_dots_given == 0 ? "." : "..", -1);
+    ++search_dots_given;
+    return true;
+  }
+  while (search_at != world.entries.end() && !top_level(search_at->first)) ++search_at;
+  if (search_at == world.entries.end()) return false;
+  fill(data, search_at->first, search_at->second);
+  ++search_at;
+  return true;
+}
+
+}  // namespace
+
+std::string take_input(std::size_t limit) {
+  while (world.chunk < world.chunks.size() && world.offset >= world.chunks[world.chunk].size()) {
+    ++world.chunk;
+    world.offset = 0;
+  }
+  if (world.chunk >= world.chunks.size()) return "";
+  std::string taken = world.chunks[world.chunk].substr(world.offset, limit);
+  world.offset += taken.size();
+  return taken;
+}
+
+HANDLE GetStdHandle(DWORD nStdHandle) {
+  return nStdHandle == STD_INPUT_HANDLE ? &standard_input : &standard_output;
+}
+
+DWORD GetLastError() { return last_error; }
+
+void ExitProcess(UINT /*uExitCode*/) { __builtin_trap(); }  // the loop never calls it
+
+BOOL ReadFile(HANDLE /*hFile*/, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED /*lpOverlapped*/) {
+  const std::string taken = take_input(nNumberOfBytesToRead);
+  std::memcpy(lpBuffer, taken.data(), taken.size());
+  *lpNumberOfBytesRead = static_cast<DWORD>(taken.size());
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE /*hFile*/, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED /*lpOverlapped*/) {
+  *lpNumberOfBytesWritten = 0;
+  if (world.fail_writes) return fail_with(232);
+  world.output.append(static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite);
+  *lpNumberOfBytesWritten = nNumberOfBytesToWrite;
+  return TRUE;
+}
+
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
+  const std::string name = lpPathName;
+  world.names_touched.push_back(name);
+  if (world.fail_mkdir) return fail_with(0x80000005u);
+  if (const DWORD error = invalid_name(name)) return fail_with(error);
+  if (world.entries.count(name) != 0) return fail_with(183);
+  if (!has_parent(name)) return fail_with(3);
+  world.entries[name] = -1;
+  return TRUE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR lpPathName) {
+  const std::string name = lpPathName;
+  world.names_touched.push_back(name);
+  if (const DWORD error = invalid_name(name)) return fail_with(error);
+  const auto found = world.entries.find(name);
+  if (found == world.entries.end()) return fail_with(has_parent(name) ? 2 : 3);
+  if (found->second >= 0) return fail_with(267);
+  if (has_children(name)) return fail_with(145);
+  world.entries.erase(found);
+  return TRUE;
+}
+
+HANDLE FindFirstFileA(LPCSTR /*lpFileName*/, LPWIN32_FIND_DATAA lpFindFileData) {
+  search_at = world.entries.begin();
+  search_dots_given = 0;
+  search_listed_dots = true;
+  next_listed(lpFindFileData);
+  return &search_token;
+}
+
+BOOL FindNextFileA(HANDLE /*hFindFile*/, LPWIN32_FIND_DATAA lpFindFileData) {
+  if (world.fail_next_search && search_dots_given == 2) return fail_with(59);
+  if (next_listed(lpFindFileData)) return TRUE;
+  return fail_with(18);
+}
+
+BOOL FindClose(HANDLE hFindFile) {
+  if (hFindFile != &search_token || !search_listed_dots) __builtin_trap();
+  search_listed_dots = false;
+  return TRUE;
+}
