@@ -73,6 +73,9 @@ class Row:
     stdout: str = "pipe"  # or "closed", "full"
     args: tuple = ()
     cwd: str = ""  # the shell's current directory, within the row's
+    # Run as an unprivileged user, so that permissions apply even when the
+    # tests run as root.
+    unprivileged: bool = False
     fake: str = ""  # script for the fake platform
     stderr: bytes = None  # checked when given
     output_win32: bytes = None  # when the Windows build differs
@@ -128,6 +131,8 @@ def lay_out(directory, fixture):
         elif kind == "link":
             name, _, points_to = rest.partition(" -> ")
             os.symlink(points_to.encode("latin-1"), as_bytes(directory, name))
+        elif kind == "unreadable":
+            os.chmod(as_bytes(directory, rest), 0o311)
         else:
             raise ValueError("unknown fixture entry " + entry)
 
@@ -140,7 +145,11 @@ def lock(path):
         subprocess.run(["chattr", "+i", path], check=True)
 
 
-def unlock_all(directory):
+def unlock_all(directory, fixture=()):
+    for entry in fixture:
+        kind, _, rest = entry.partition(" ")
+        if kind in ("unreadable", "locked"):
+            os.chmod(as_bytes(directory, rest), 0o755)
     if os.geteuid() != 0:
         return
     for root, dirs, _ in os.walk(directory):
@@ -267,6 +276,9 @@ class Session:
             redirections.append(">&-")
         if redirections:
             command = ["/bin/sh", "-c", 'exec "$0" "$@" ' + " ".join(redirections)] + command
+        if row_.unprivileged and os.geteuid() == 0:
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                       "--"] + command
         self.input_write = self.output_read = self.terminal_side = None
         self.sleeps_before_send = None
         self.input_read = None
@@ -415,6 +427,9 @@ def run_row(target, row_, scratch):
     """Returns a list of problems; empty when the row passes."""
     directory = tempfile.mkdtemp(prefix="row-", dir=scratch)
     problems = []
+    if row_.unprivileged:  # the unprivileged user must reach its directory
+        os.chmod(scratch, 0o711)
+        os.chmod(directory, 0o711)
     try:
         lay_out(directory, row_.fixture)
         session = Session(target, row_, directory)
@@ -459,9 +474,9 @@ def run_row(target, row_, scratch):
         compare("exit status", expected_status, status, problems)
         if row_.stderr is not None:
             compare("standard error", row_.stderr, errors, problems)
-        unlock_all(directory)
+        unlock_all(directory, row_.fixture)
         compare("tree", expected_tree(row_, target.build), tree_of(directory), problems)
     finally:
-        unlock_all(directory)
+        unlock_all(directory, row_.fixture)
         shutil.rmtree(directory, ignore_errors=True)
     return problems

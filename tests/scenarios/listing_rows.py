@@ -58,6 +58,13 @@ ROWS.append(
         do(remove_directory_under_shell), send("dir\n"), send("exit\n"),
         fixture=["d gone"], cwd="gone", output=FAREWELL, tree=[], builds=("native",)))
 
+# A current directory the shell may enter but not read.
+ROWS.append(
+    row("a listing of a directory the shell cannot read prints nothing, and it goes on",
+        send("dir\n"), send("dir\n"), send("exit\n"),
+        fixture=["d sealed", "f sealed/secret 1", "unreadable sealed"], cwd="sealed",
+        unprivileged=True, output=FAREWELL, builds=("native",)))
+
 ROWS += [
     row("a search that breaks off ends the listing quietly, and is closed",
         send("dir\n"), send("exit\n"),

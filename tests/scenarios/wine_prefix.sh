@@ -1,14 +1,21 @@
 #!/bin/sh
 # Makes the Wine prefix the Windows rows run in and keeps its server up for
 # the whole run ("start"), and stops that server when the run is over
-# ("stop"), so that nothing outlives the tests.
+# ("stop"), so that nothing outlives the tests. The server's descriptors go
+# to a log beside the prefix, never to the caller's output, which it would
+# otherwise hold open.
+#   wine_prefix.sh start|stop PREFIX
 set -e
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8
 unset DISPLAY
+log="$WINEPREFIX.log"
 case "$1" in
   start)
-    wineserver -p </dev/null >/dev/null 2>&1
-    wineboot --init </dev/null >/dev/null 2>&1
+    mkdir -p "$WINEPREFIX"
+    if ! { wineserver -p && wineboot --init; } </dev/null >"$log" 2>&1; then
+      cat "$log"
+      exit 1
+    fi
     ;;
   stop)
     wineserver -k 2>/dev/null || true
