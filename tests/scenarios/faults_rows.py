@@ -28,15 +28,16 @@ def close_reader_mid_listing(session):
     session.output_read = None
 
 
-def empty_directory_mid_listing(session):
+def remove_directory_mid_listing(session):
     """Starts a listing too long for the pipe and, while the shell is stuck
-    writing it, removes every entry it has still to list."""
+    writing it, removes the directory it is listing, entries and all."""
     os.write(session.input_write, b"dir\n")
     deadline = time.monotonic() + 30
     while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
         time.sleep(0.001)
     for name in os.listdir(session.directory):
         os.unlink(os.path.join(session.directory, name))
+    os.rmdir(session.directory)
 
 
 ROWS = [
@@ -48,9 +49,10 @@ ROWS = [
         fixture=MANY, output=None, status=0, tree=sorted(["f " + e[2:-3] for e in MANY]
                                                           + ["d after"]),
         builds=("native",)),
-    row("a listing whose directory is emptied under it ends, and the shell goes on",
-        do(empty_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
-        fixture=MANY, output=None, tree=["d after"], builds=("native",)),
+    row("a directory removed while it is listed: the listing ends, the shell goes on",
+        do(remove_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
+        fixture=["d listed"] + ["f listed/" + entry[2:] for entry in MANY], cwd="listed",
+        output=None, tree=[], builds=("native",)),
     row("standard input left non-blocking: the shell still waits for every read",
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking",
         output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),

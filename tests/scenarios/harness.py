@@ -146,16 +146,15 @@ def lock(path):
 
 
 def unlock_all(directory, fixture=()):
+    if os.geteuid() == 0:
+        for root, dirs, _ in os.walk(directory):
+            for name in dirs:
+                subprocess.run(["chattr", "-i", os.path.join(root, name)],
+                               stderr=subprocess.DEVNULL, check=False)
     for entry in fixture:
         kind, _, rest = entry.partition(" ")
-        if kind in ("unreadable", "locked"):
+        if kind in ("unreadable", "locked") and os.path.isdir(as_bytes(directory, rest)):
             os.chmod(as_bytes(directory, rest), 0o755)
-    if os.geteuid() != 0:
-        return
-    for root, dirs, _ in os.walk(directory):
-        for name in dirs:
-            subprocess.run(["chattr", "-i", os.path.join(root, name)],
-                           stderr=subprocess.DEVNULL, check=False)
 
 
 def tree_of(directory):
