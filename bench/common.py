@@ -1,13 +1,13 @@
-"""Helpers the benchmarks share: run a command once and measure it."""
+"""Helpers the benchmarks share: start a command on a pipe and measure it."""
 
 import os
 import statistics
 import time
 
 
-def run_once(command, input_bytes, output_path="/dev/null", cwd=None):
-    """Runs command with input_bytes on standard input and its output to
-    output_path; returns (seconds, peak resident KiB)."""
+def spawn(command, output_path="/dev/null", cwd=None):
+    """Starts command with a pipe as standard input and output_path as
+    standard output; returns its pid and the pipe's writing end."""
     read_end, write_end = os.pipe()
     output = os.open(output_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     actions = [(os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_DUP2, output, 1),
@@ -16,17 +16,23 @@ def run_once(command, input_bytes, output_path="/dev/null", cwd=None):
     if cwd:
         os.chdir(cwd)
     try:
-        start = time.perf_counter()
         pid = os.posix_spawn(command[0], command, os.environ, file_actions=actions)
-        os.close(read_end)
-        os.write(write_end, input_bytes)
-        os.close(write_end)
-        _, _, usage = os.wait4(pid, 0)
-        elapsed = time.perf_counter() - start
     finally:
         os.chdir(old_cwd)
+        os.close(read_end)
         os.close(output)
-    return elapsed, usage.ru_maxrss
+    return pid, write_end
+
+
+def run_once(command, input_bytes, output_path="/dev/null", cwd=None):
+    """Runs command with input_bytes on standard input; returns its wall time
+    in seconds, start to end."""
+    start = time.perf_counter()
+    pid, write_end = spawn(command, output_path, cwd)
+    os.write(write_end, input_bytes)
+    os.close(write_end)
+    os.waitpid(pid, 0)
+    return time.perf_counter() - start
 
 
 def median_ratio(ours, peer, runs, warmup=3):
@@ -44,29 +50,18 @@ def median_ratio(ours, peer, runs, warmup=3):
     return ours_median / peer_median, ours_median, peer_median
 
 
-def peak_memory_kib(command, input_bytes, cwd, output_path="/dev/null"):
+def peak_memory_kib(command, input_bytes, cwd):
     """The shell's peak resident memory (VmHWM) once it has dealt with
     input_bytes and waits for more: taken before it ends, because a child
     spawned from this process would otherwise be charged this interpreter's
     own memory as well."""
-    read_end, write_end = os.pipe()
-    output = os.open(output_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-    actions = [(os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_DUP2, output, 1),
-               (os.POSIX_SPAWN_CLOSE, write_end)]
-    old_cwd = os.getcwd()
-    os.chdir(cwd)
-    try:
-        pid = os.posix_spawn(command[0], command, os.environ, file_actions=actions)
-    finally:
-        os.chdir(old_cwd)
-    os.close(read_end)
-    os.close(output)
+    pid, write_end = spawn(command, cwd=cwd)
     os.write(write_end, input_bytes)
     peak = None
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         with open("/proc/%d/syscall" % pid) as handle:
-            waiting = handle.read().split()[:2] == ["0", "0x0"]
+            waiting = handle.read().split()[:2] == ["0", "0x0"]  # read() on descriptor 0
         if waiting:
             with open("/proc/%d/status" % pid) as handle:
                 for line in handle:

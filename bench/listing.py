@@ -64,8 +64,8 @@ def main():
         listing = os.path.join(scratch, "listing.txt")
 
         ratio, ours, peer = median_ratio(
-            lambda: run_once([binary], b"dir\n", listing, large)[0],
-            lambda: run_once(find_command, b"", listing, large)[0], arguments.runs, warmup=1)
+            lambda: run_once([binary], b"dir\n", listing, large),
+            lambda: run_once(find_command, b"", listing, large), arguments.runs, warmup=1)
         print("dir of %d entries: tarnwick %.1f ms, find %.1f ms, median ratio %.2f "
               "(target <= 0.7)" % (arguments.entries, ours * 1e3, peer * 1e3, ratio))
 

@@ -23,8 +23,8 @@ def main():
     arguments = parser.parse_args()
     binary = os.path.abspath(arguments.binary)
     dash = shutil.which("dash")
-    ratio, ours, peer = median_ratio(lambda: run_once([binary], b"exit\n")[0],
-                                     lambda: run_once([dash], b"exit\n")[0], arguments.runs)
+    ratio, ours, peer = median_ratio(lambda: run_once([binary], b"exit\n"),
+                                     lambda: run_once([dash], b"exit\n"), arguments.runs)
     print("start+exit: tarnwick %.0f us, dash %.0f us, median ratio %.2f (target <= 1.0)"
           % (ours * 1e6, peer * 1e6, ratio))
 
