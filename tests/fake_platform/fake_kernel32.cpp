@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "descriptors.h"
 #include "kernel32_posix.h"
 
 namespace {
@@ -41,12 +42,6 @@ DWORD script_number(const char* key) {
 }
 
 DWORD last_error = script_number("last_error");
-
-HANDLE handle_of(int descriptor) {
-  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor));
-}
-
-int descriptor_of(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
 
 // The search: the scripted entries, one after the other.
 std::string search_entries;
@@ -82,8 +77,8 @@ BOOL scripted_failure(const char* key) {
 }  // namespace
 
 HANDLE GetStdHandle(DWORD nStdHandle) {
-  if (script_value("handles") == "equal") return handle_of(1);
-  return handle_of(nStdHandle == STD_INPUT_HANDLE ? 0 : 1);
+  if (script_value("handles") == "equal") return handle_from_descriptor(1);
+  return handle_from_descriptor(nStdHandle == STD_INPUT_HANDLE ? 0 : 1);
 }
 
 DWORD GetLastError() { return last_error; }
@@ -92,7 +87,7 @@ void ExitProcess(UINT uExitCode) { _exit(static_cast<int>(uExitCode)); }
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED /*lpOverlapped*/) {
-  const ssize_t got = read(descriptor_of(hFile), lpBuffer, nNumberOfBytesToRead);
+  const ssize_t got = read(descriptor_from_handle(hFile), lpBuffer, nNumberOfBytesToRead);
   *lpNumberOfBytesRead = got > 0 ? static_cast<DWORD>(got) : 0;
   return got >= 0 ? TRUE : FALSE;
 }
@@ -104,7 +99,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
     last_error = 232;
     return FALSE;
   }
-  const ssize_t put = write(descriptor_of(hFile), lpBuffer, nNumberOfBytesToWrite);
+  const ssize_t put = write(descriptor_from_handle(hFile), lpBuffer, nNumberOfBytesToWrite);
   if (put < 0) return FALSE;
   *lpNumberOfBytesWritten = static_cast<DWORD>(put);
   return TRUE;
