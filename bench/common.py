@@ -2,7 +2,12 @@
 
 import os
 import statistics
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "scenarios"))
+from proc import status_field  # noqa: E402
 
 
 def spawn(command, output_path="/dev/null", cwd=None):
@@ -63,10 +68,7 @@ def peak_memory_kib(command, input_bytes, cwd):
         with open("/proc/%d/syscall" % pid) as handle:
             waiting = handle.read().split()[:2] == ["0", "0x0"]  # read() on descriptor 0
         if waiting:
-            with open("/proc/%d/status" % pid) as handle:
-                for line in handle:
-                    if line.startswith("VmHWM:"):
-                        peak = int(line.split()[1])
+            peak = status_field(pid, "VmHWM")
             break
         time.sleep(0.005)
     os.close(write_end)

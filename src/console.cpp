@@ -11,11 +11,17 @@
 #include <cstdio>
 #include <iostream>
 
-bool set_up_streams() {
+void set_up_streams() {
   // Static so that they outlive the stdio clean-up at the end of the process.
   static char output_buffer[512];
   static char input_buffer[512];
   std::cin.tie(&std::cout);
-  return std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer) == 0 &&
-         std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer) == 0;
+  // A stream that cannot have its buffer is of no use: output then fails as
+  // after a failed write, and input ends.
+  if (std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer) != 0) {
+    std::cout.setstate(std::ios::badbit);
+  }
+  if (std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer) != 0) {
+    std::cin.setstate(std::ios::eofbit | std::ios::failbit);
+  }
 }

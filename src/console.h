@@ -2,9 +2,8 @@
 #ifndef TARNWICK_CONSOLE_H
 #define TARNWICK_CONSOLE_H
 
-// Gives both streams their 512-byte buffers and ties std::cin to std::cout;
-// false if a buffer could not be given.
-// Runs once, before main, ahead of any input or output.
-bool set_up_streams();
+// Gives both streams their 512-byte buffers and ties std::cin to std::cout.
+// Runs once, ahead of any input or output.
+void set_up_streams();
 
 #endif

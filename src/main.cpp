@@ -1,21 +1,12 @@
 // Tarnwick: a small interactive command interpreter for the console.
 // It takes no arguments and reads its commands from standard input.
-#include <iostream>
-
 #include "command_loop.h"
 #include "console.h"
 #include "fatal_error.h"
 #include "platform/win32api.h"
 
-namespace {
-
-// Both streams exist, buffered and tied, before main runs.
-const bool streams_ready = set_up_streams();
-
-}  // namespace
-
 int main() {
-  (void)streams_ready;
+  set_up_streams();
   HANDLE input_handle = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
   // Equal handles mean no usable pair (both missing or both invalid) or one

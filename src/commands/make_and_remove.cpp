@@ -9,7 +9,7 @@
 // text. When no name can be read (the input has ended) nothing is created or
 // removed: the buffer still holds the command line, and acting on that would
 // make a directory called "mkdir" or remove one the user never named.
-#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
@@ -20,14 +20,26 @@
 
 namespace {
 
+// The six bytes the input stream takes for white space: blank, and tab, LF,
+// vertical tab, form feed and CR (0x09-0x0D).
+bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
 // A word too long for the buffer is cut at its room; the rest of it is
-// dropped, so that it does not turn up as the next command's name.
+// dropped, so that it does not turn up as the next command's name. std::cin
+// reads through C stdio's buffer for standard input, so the rest is dropped
+// there, straight from the buffer: through std::cin every byte would also
+// flush std::cout (the tie), for what may be gigabytes.
 void drop_rest_of_word() {
-  while (std::cin.good()) {
-    const int next = std::cin.peek();
-    if (next == std::char_traits<char>::eof() || std::isspace(next) != 0) return;
-    std::cin.get();
+  if (!std::cin.good()) return;
+  int next = getc_unlocked(stdin);
+  while (next != EOF && !is_white_space(next)) next = getc_unlocked(stdin);
+  if (next == EOF) {
+    std::cin.setstate(std::ios::eofbit);
+    return;
   }
+  // The white space that ends the word stays unread; a byte that cannot be
+  // put back leaves the input in no state to be trusted.
+  if (std::ungetc(next, stdin) == EOF) std::cin.setstate(std::ios::badbit);
 }
 
 // Shows the prompt and reads the name; false when no word was stored.

@@ -23,6 +23,7 @@
 
 #include "descriptors.h"
 #include "kernel32_posix.h"
+#include "win32_errors.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED /*lpOverlapped*/) {
   *lpNumberOfBytesWritten = 0;
   if (script_value("farewell") == "fail") {
-    last_error = 232;
+    last_error = ERROR_NO_DATA;
     return FALSE;
   }
   const ssize_t put = write(descriptor_from_handle(hFile), lpBuffer, nNumberOfBytesToWrite);
@@ -120,7 +121,7 @@ HANDLE FindFirstFileA(LPCSTR /*lpFileName*/, LPWIN32_FIND_DATAA lpFindFileData) 
   search_position = 0;
   entries_given = 0;
   if (!next_scripted_entry(lpFindFileData)) {
-    last_error = 2;
+    last_error = ERROR_FILE_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
   }
   return &search_token;
@@ -129,11 +130,11 @@ HANDLE FindFirstFileA(LPCSTR /*lpFileName*/, LPWIN32_FIND_DATAA lpFindFileData) 
 BOOL FindNextFileA(HANDLE /*hFindFile*/, LPWIN32_FIND_DATAA lpFindFileData) {
   const std::string fails_after = script_value("next_fails_after");
   if (!fails_after.empty() && entries_given >= script_number("next_fails_after")) {
-    last_error = 59;  // ERROR_UNEXP_NET_ERR: anything but "no more files"
+    last_error = ERROR_GEN_FAILURE;  // anything but "no more files"
     return FALSE;
   }
   if (next_scripted_entry(lpFindFileData)) return TRUE;
-  last_error = 18;
+  last_error = ERROR_NO_MORE_FILES;
   return FALSE;
 }
 

@@ -5,6 +5,7 @@
 
 #include "kernel32_posix.h"
 #include "memory_world.h"
+#include "win32_errors.h"
 
 memory_world world;
 
@@ -25,8 +26,9 @@ BOOL fail_with(DWORD error_number) {
 
 // What Windows refuses in a name, and how long a narrow path may be.
 DWORD invalid_name(const std::string& name) {
-  if (name.size() >= 248) return 206;
-  if (name.empty() || name.find_first_of("\"*?<>|:") != std::string::npos) return 123;
+  if (name.size() > MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  if (name.empty() || name.find_first_of("\"*?<>|:") != std::string::npos)
+    return ERROR_INVALID_NAME;
   return 0;
 }
 
@@ -99,7 +101,7 @@ BOOL ReadFile(HANDLE /*hFile*/, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 BOOL WriteFile(HANDLE /*hFile*/, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED /*lpOverlapped*/) {
   *lpNumberOfBytesWritten = 0;
-  if (world.fail_writes) return fail_with(232);
+  if (world.fail_writes) return fail_with(ERROR_NO_DATA);
   world.output.append(static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite);
   *lpNumberOfBytesWritten = nNumberOfBytesToWrite;
   return TRUE;
@@ -110,8 +112,8 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttri
   world.names_touched.push_back(name);
   if (world.fail_mkdir) return fail_with(0x80000005u);
   if (const DWORD error = invalid_name(name)) return fail_with(error);
-  if (world.entries.count(name) != 0) return fail_with(183);
-  if (!has_parent(name)) return fail_with(3);
+  if (world.entries.count(name) != 0) return fail_with(ERROR_ALREADY_EXISTS);
+  if (!has_parent(name)) return fail_with(ERROR_PATH_NOT_FOUND);
   world.entries[name] = -1;
   return TRUE;
 }
@@ -121,9 +123,10 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
   world.names_touched.push_back(name);
   if (const DWORD error = invalid_name(name)) return fail_with(error);
   const auto found = world.entries.find(name);
-  if (found == world.entries.end()) return fail_with(has_parent(name) ? 2 : 3);
-  if (found->second >= 0) return fail_with(267);
-  if (has_children(name)) return fail_with(145);
+  if (found == world.entries.end())
+    return fail_with(has_parent(name) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  if (found->second >= 0) return fail_with(ERROR_DIRECTORY);
+  if (has_children(name)) return fail_with(ERROR_DIR_NOT_EMPTY);
   world.entries.erase(found);
   return TRUE;
 }
@@ -137,9 +140,9 @@ HANDLE FindFirstFileA(LPCSTR /*lpFileName*/, LPWIN32_FIND_DATAA lpFindFileData) 
 }
 
 BOOL FindNextFileA(HANDLE /*hFindFile*/, LPWIN32_FIND_DATAA lpFindFileData) {
-  if (world.fail_next_search && search_dots_given == 2) return fail_with(59);
+  if (world.fail_next_search && search_dots_given == 2) return fail_with(ERROR_GEN_FAILURE);
   if (next_listed(lpFindFileData)) return TRUE;
-  return fail_with(18);
+  return fail_with(ERROR_NO_MORE_FILES);
 }
 
 BOOL FindClose(HANDLE hFindFile) {

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds the packages into a scratch folder and checks them as a user would
-# meet them: the .deb installs into a scratch root with its own dpkg
-# database, its shell runs from there and its manual page renders without a
-# warning, and it removes cleanly; the zip holds the program and a CR LF
-# readme.
+# Builds the packages into a scratch folder and checks them as a user and a
+# packager would meet them: lintian finds nothing to warn of; the .deb
+# installs into a scratch root with its own dpkg database, its shell runs
+# from there, its manual page renders without a warning, and it removes
+# cleanly; the zip holds one versioned folder with the program, whose
+# version resource gives the project's version, and its documents in CR LF.
 #   check_packages.sh NATIVE_BUILD_DIR [WIN32_BUILD_DIR]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+version=$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 total=0
 check() {
   total=$((total + 1))
-  if eval "$2"; then echo "ok   $1"; else echo "FAIL $1"; failed=$((failed + 1)); fi
+  if "$2"; then echo "ok   $1"; else echo "FAIL $1"; failed=$((failed + 1)); fi
 }
 
 (cd "$1" && cpack -G DEB -B "$scratch/dist" >/dev/null)
@@ -22,26 +25,67 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$scratch/work"
 touch "$root/var/lib/dpkg/status"
 dpkg_here=(dpkg --root="$root" --admindir="$root/var/lib/dpkg" --force-not-root
            --force-bad-path --log=/dev/null)
+manual=$root/usr/share/man/man1/tarnwick.1.gz
 
-check "the .deb installs into a scratch root" '"${dpkg_here[@]}" -i "$deb" >/dev/null'
-check "the installed shell says farewell and exits 1" \
-  '[ "$(cd "$scratch/work" && printf "exit\n" | "$root/usr/bin/tarnwick"; echo " $?")" = "Exit Tarnwick.. 1" ]'
-check "the installed shell lists its directory" \
-  '[ "$(cd "$scratch/work" && printf "dir\n" | "$root/usr/bin/tarnwick" | sort | tr "\n" "|")" = "Directory :.|Directory :..|Exit Tarnwick..|" ]'
-check "the manual page renders without a warning" \
-  '[ -z "$(groff -man -Tutf8 -ww "$root/usr/share/man/man1/tarnwick.1" 2>&1 >/dev/null)" ]'
-check "man -l shows the manual page" \
-  'MANWIDTH=80 man -l "$root/usr/share/man/man1/tarnwick.1" 2>/dev/null | grep -q "Enter path/name of new directory"'
-check "the .deb removes cleanly" \
-  '"${dpkg_here[@]}" -r tarnwick >/dev/null && [ ! -e "$root/usr/bin/tarnwick" ] && [ ! -e "$root/usr/share/man/man1/tarnwick.1" ]'
+# Only informational tags may remain, and each of those needs an override.
+lintian_is_clean() {
+  local tags
+  tags=$(lintian --pedantic -I -E "$deb" 2>/dev/null | grep -v '^N:' || true)
+  [ -z "$tags" ] || { echo "$tags"; return 1; }
+}
+installs() { "${dpkg_here[@]}" -i "$deb" >/dev/null; }
+says_farewell() {
+  [ "$(cd "$scratch/work" && printf 'exit\n' | "$root/usr/bin/tarnwick"; echo " $?")" = \
+    "Exit Tarnwick.. 1" ]
+}
+lists_its_directory() {
+  [ "$(cd "$scratch/work" && printf 'dir\n' | "$root/usr/bin/tarnwick" | sort | tr '\n' '|')" = \
+    "Directory :.|Directory :..|Exit Tarnwick..|" ]
+}
+manual_renders() {
+  [ -z "$(zcat "$manual" | groff -man -Tutf8 -ww 2>&1 >/dev/null)" ] &&
+    MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -q "Enter path/name of new directory"
+}
+manual_has_version() { zcat "$manual" | grep -q "^\.TH TARNWICK 1 \"[0-9-]*\" \"Tarnwick $version\""; }
+ships_licence_and_changelog() {
+  [ -f "$root/usr/share/doc/tarnwick/copyright" ] &&
+    zcat "$root/usr/share/doc/tarnwick/changelog.gz" | grep -q "## \[$version\]"
+}
+removes_cleanly() {
+  "${dpkg_here[@]}" -r tarnwick >/dev/null && [ ! -e "$root/usr/bin/tarnwick" ] && [ ! -e "$manual" ]
+}
 
-if [ $# -ge 2 ]; then
+check "lintian shows no error, warning or unexplained note" lintian_is_clean
+check "the .deb installs into a scratch root" installs
+check "the installed shell says farewell and exits 1" says_farewell
+check "the installed shell lists its directory" lists_its_directory
+check "the manual page renders without a warning" manual_renders
+check "the manual page carries the project's version" manual_has_version
+check "the licence and the changelog are shipped" ships_licence_and_changelog
+check "the .deb removes cleanly" removes_cleanly
+
+if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   (cd "$2" && cpack -G ZIP -B "$scratch/dist" >/dev/null)
   zip=$(ls "$scratch"/dist/*.zip)
-  check "the zip holds tarnwick.exe and README.txt at its top" \
-    '[ "$(unzip -Z1 "$zip" | sort | tr "\n" " ")" = "README.txt tarnwick.exe " ]'
-  check "the zip's readme has CR LF line ends" \
-    'unzip -p "$zip" README.txt > "$scratch/readme" && [ "$(grep -c $'"'"'\r$'"'"' "$scratch/readme")" = "$(wc -l < "$scratch/readme")" ]'
+  folder=tarnwick-$version-win32
+  (cd "$scratch" && unzip -q "$zip")
+  zip_layout() {
+    [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = \
+      "$folder/CHANGELOG.txt $folder/LICENSE.txt $folder/README.txt $folder/tarnwick.exe " ]
+  }
+  texts_in_crlf() {
+    local text
+    for text in README.txt LICENSE.txt CHANGELOG.txt; do
+      [ "$(grep -c $'\r$' "$scratch/$folder/$text")" = "$(wc -l < "$scratch/$folder/$text")" ] ||
+        return 1
+    done
+  }
+  exe_version() {
+    [ "$(python3 "$here/exe_version.py" "$scratch/$folder/tarnwick.exe")" = "$version" ]
+  }
+  check "the zip holds one versioned folder with the program and its documents" zip_layout
+  check "the zip's text files have CR LF line ends" texts_in_crlf
+  check "the .exe's version resource gives the project's version" exe_version
 fi
 echo "packages: $((total - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,12 +1,10 @@
 """mkdir and rddir: prompts, names, outcomes, and the commands a name sets off."""
 
-from harness import row, send, shows
+import os
 
-FAREWELL = "Exit Tarnwick.."
-MKDIR = "Enter path/name of new directory: "
-RDDIR = "Enter name of directory of remove: "
-DOTS = "Directory :.\nDirectory :..\n"
-PROMPTS = {"mkdir": MKDIR, "rddir": RDDIR}
+from harness import Do, row, send, shows
+from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR
+
 
 # What each build says when the call fails: the Windows error number, the
 # same on both builds.
@@ -25,14 +23,70 @@ ERRORS = [
     ("the current directory", [], "rddir", ".", 32),
     ("the parent directory", [], "rddir", "..", 145),
     ("a name of exactly 1000 characters", [], "rddir", "a" * 1000, 206),
+    # A name longer than MAX_PATH (260) is refused whatever its parts.
+    ("a name of 262 bytes in short parts", [], "mkdir", "./" * 130 + "xy", 206),
+    ("a name of 262 bytes in short parts", ["d xy"], "rddir", "./" * 130 + "xy", 206),
+    ("a name of 1000 bytes in short parts", [], "mkdir", "./" * 498 + "abcd", 206),
+    ("a long name under a missing parent", [], "mkdir", "missing/" + "q" * 255, 206),
+    ("a path of 501 bytes in two parts", ["d " + "n" * 250], "mkdir",
+     "n" * 250 + "/" + "m" * 250, 206),
+    ("a name through a symbolic-link loop", ["link loop -> loop"], "mkdir", "loop/x", 1921),
+    # "." and ".." are resolved in the name's text, before the disk is asked.
+    ("m/.. with no m: the current directory", [], "mkdir", "m/..", 183),
+    ("m/. with no m", [], "rddir", "m/.", 2),
+    ("m/.. with no m: the current directory", [], "rddir", "m/..", 32),
+    ("full/. holding a file", ["d full", "f full/x 1"], "rddir", "full/.", 145),
+    ("d/..: the current directory", ["d d"], "rddir", "d/..", 32),
+    ("x/ with no x", [], "rddir", "x/", 2),
+    ("d/x/ with no x", ["d d"], "rddir", "d/x/", 2),
+    ("f/ where f is a file", ["f f 0"], "rddir", "f/", 123),
+    ("the current directory by another name", ["d here"], "rddir", "../here", 32),
 ]
 
 ROWS = [
     row("%s %s: Error code = %d" % (command, what, number),
         send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
+        cwd="here" if name == "../here" else "",
         output=PROMPTS[command] + "Error code = %d\n" % number + FAREWELL)
     for what, fixture, command, name, number in ERRORS
 ]
+
+# Names whose "." and ".." parts, and trailing separators, resolve to a
+# directory that is made or removed.
+RESOLVED = [
+    ("mkdir", "m/../z", [], ["d z"]),
+    ("mkdir", "m/.", [], ["d m"]),
+    ("mkdir", "n/", [], ["d n"]),
+    ("mkdir", "e/../../%s/up", ["d e"], ["d e", "d up"]),
+    ("rddir", "e/.", ["d e"], []),
+    ("rddir", "e/", ["d e"], []),
+]
+
+ROWS += [
+    row("%s %s: success" % (command, name), send(command + "\n"), send(name + "\n"),
+        send("exit\n"), fixture=["d top"] + ["d top/" + entry[2:] for entry in fixture],
+        cwd="top", output=PROMPTS[command] + FAREWELL + "success.\n",
+        tree=["d top"] + ["d top/" + entry[2:] for entry in tree])
+    for command, name, fixture, tree in
+    [(c, n.replace("%s", "top"), f, t) for c, n, f, t in RESOLVED]
+]
+
+# A part of 256 to 260 bytes is too long for Windows; Wine looks for it and
+# says it is missing.
+ROWS += [
+    row("%s a part of 256 bytes: Error code = 206" % command,
+        send(command + "\n"), send("p" * 256 + "\n"), send("exit\n"),
+        output=PROMPTS[command] + "Error code = 206\n" + FAREWELL,
+        win32=dict(output=PROMPTS[command] + "Error code = %d\n" % number + FAREWELL))
+    for command, number in (("mkdir", 2), ("rddir", 2))
+]
+
+# Windows refuses to remove the directory a process works in, by any name.
+ROWS.append(
+    row("rddir of the current directory by its absolute path: Error code = 32",
+        send("rddir\n"), Do(lambda session: os.write(
+            session.input_write, session.directory.encode() + b"\n")), send("exit\n"),
+        fixture=["d here"], cwd="here", output=RDDIR + "Error code = 32\n" + FAREWELL))
 
 ROWS += [
     # Wine reports success here and leaves the directory in place, so the
@@ -47,10 +101,6 @@ ROWS += [
     row("a pending success comes out ahead of the next error line",
         send("mkdir\n"), send("a\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
         output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL, tree=["d a"]),
-    row("a name of exactly 999 characters is made",
-        send("mkdir\n"), send("n" * 250 + "/" + "m" * 250 + "\n"), send("exit\n"),
-        fixture=["d " + "n" * 250], output=MKDIR + FAREWELL + "success.\n",
-        tree=["d " + "n" * 250, "d " + "n" * 250 + "/" + "m" * 250], builds=("native",)),
     row("a word longer than the buffer is cut, and its rest is dropped",
         send("mkdir\n"), send("a" * 1000 + "tail\n"), send("mkdir\n"), send("b\n"),
         send("exit\n"),
@@ -69,15 +119,15 @@ ROWS += [
         send("mkdir\n"), send("caf\xe9\n"), send("dir\n"), send("exit\n"),
         output=MKDIR + "success.\n" + DOTS + "Directory :caf\xe9\n" + FAREWELL,
         # Wine keeps the name in code page 1252 and stores it as UTF-8.
-        tree=["d caf\xe9"], tree_win32=["d caf\xc3\xa9"]),
+        tree=["d caf\xe9"], win32=dict(tree=["d caf\xc3\xa9"])),
     row("a backslash is an ordinary byte of a POSIX name and a separator on Windows",
         send("mkdir\n"), send("x\\y\n"), send("exit\n"),
         output=MKDIR + FAREWELL + "success.\n", tree=["d x\\y"],
-        output_win32=MKDIR + "Error code = 3\r\n" + FAREWELL, tree_win32=[]),
+        win32=dict(output=MKDIR + "Error code = 3\n" + FAREWELL, tree=[])),
     row("a double quote is an ordinary byte of the name",
         send("mkdir\n"), send('"q"\n'), send("exit\n"),
         output=MKDIR + FAREWELL + "success.\n", tree=['d "q"'],
-        output_win32=MKDIR + "Error code = 123\r\n" + FAREWELL, tree_win32=[]),
+        win32=dict(output=MKDIR + "Error code = 123\n" + FAREWELL, tree=[])),
 ]
 
 # A name is also tested as a command in the same pass.

@@ -4,12 +4,9 @@ always says, and touches no directory but the ones it was asked for."""
 import os
 import time
 
-from harness import blocked_in, do, row, send, shows
+from harness import Do, blocked_in, row, send
+from texts import DOTS, FAREWELL, MKDIR, RDDIR
 
-FAREWELL = "Exit Tarnwick.."
-MKDIR = "Enter path/name of new directory: "
-RDDIR = "Enter name of directory of remove: "
-DOTS = "Directory :.\nDirectory :..\n"
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
 
 
@@ -17,24 +14,29 @@ def make_input_nonblocking(session):
     os.set_blocking(session.input_read, False)
 
 
+def make_output_nonblocking(session):
+    os.set_blocking(session.output_write, False)
+
+
+def wait_until_writing(session):
+    deadline = time.monotonic() + 30
+    while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
+        time.sleep(0.001)
+
+
 def close_reader_mid_listing(session):
     """Starts a listing too long for the pipe, waits until the shell is stuck
     writing it, and goes away: the rest of the listing has no reader."""
     os.write(session.input_write, b"dir\n")
-    deadline = time.monotonic() + 30
-    while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
-        time.sleep(0.001)
-    session.process.stdout.close()
-    session.output_read = None
+    wait_until_writing(session)
+    session.close_output()
 
 
 def remove_directory_mid_listing(session):
     """Starts a listing too long for the pipe and, while the shell is stuck
     writing it, removes the directory it is listing, entries and all."""
     os.write(session.input_write, b"dir\n")
-    deadline = time.monotonic() + 30
-    while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
-        time.sleep(0.001)
+    wait_until_writing(session)
     for name in os.listdir(session.directory):
         os.unlink(os.path.join(session.directory, name))
     os.rmdir(session.directory)
@@ -45,28 +47,38 @@ ROWS = [
         send("mkdir\n"), send("made\n"), send("dir\n"), send("exit\n"), stdout="full",
         output="", status=0, tree=["d made"]),
     row("the reader of the output goes away in the middle of a listing",
-        do(close_reader_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
+        Do(close_reader_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
         fixture=MANY, output=None, status=0, tree=sorted(["f " + e[2:-3] for e in MANY]
                                                           + ["d after"]),
         builds=("native",)),
     row("a directory removed while it is listed: the listing ends, the shell goes on",
-        do(remove_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
+        Do(remove_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
         fixture=["d listed"] + ["f listed/" + entry[2:] for entry in MANY], cwd="listed",
         output=None, tree=[], builds=("native",)),
     row("standard input left non-blocking: the shell still waits for every read",
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking",
         output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),
-    # Made non-blocking behind the shell's back, standard input still gives
-    # whole commands (the raw reads wait for it), but the stream that reads
-    # names takes "nothing there yet" for the end of input: the name prompt
-    # then acts on nothing, and the name arrives as a line that is no command.
+    # Made non-blocking behind the shell's back while it waits for a command,
+    # the descriptors are blocking again before the command runs: the name
+    # prompt still waits for its name, and a long listing is not cut.
     row("standard input made non-blocking while the shell waits",
-        do(make_input_nonblocking), send("rddir\n"), send("old\n"), send("exit\n"),
-        fixture=["d old"], output=RDDIR + FAREWELL, builds=("native",)),
+        Do(make_input_nonblocking), send("rddir\n"), send("old\n"), send("exit\n"),
+        fixture=["d old"], output=RDDIR + FAREWELL + "success.\n", tree=[],
+        builds=("native",)),
+    row("standard output made non-blocking while the shell waits",
+        Do(make_output_nonblocking), send("dir\n"), send("exit\n"), fixture=MANY,
+        output=DOTS + "".join(entry[2:-3] + "\t(10)\n" for entry in MANY) + FAREWELL,
+        builds=("native",)),
+    # Past the file-size limit a write fails like any other: the listing is
+    # cut, the commands after it still run, and the farewell write fails.
+    row("output to a file past the file-size limit",
+        send("dir\n"), send("mkdir\n"), send("after\n"), send("exit\n"), fixture=MANY,
+        stdout="file", file_size_limit=64, output=None, status=0,
+        tree=sorted(["f " + e[2:-3] for e in MANY] + ["d after"]), builds=("native",)),
     row("standard input a directory: the first read fails and the run ends",
         stdin="directory", output=FAREWELL, builds=("native",)),
     row("mkdir in a current directory removed under the shell",
-        do(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
+        Do(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
         send("exit\n"), fixture=["d gone"], cwd="gone",
         output=MKDIR + "Error code = 3\n" + FAREWELL, tree=[], builds=("native",)),
     row("a NUL byte ends a command word's text and a name",
@@ -80,10 +92,35 @@ ROWS = [
         output=MKDIR + FAREWELL + "success.\n", tree=["d \x1a"], builds=("native",)),
     row("a 1 MB line with no line end is read 1000 bytes at a time and ignored",
         send("x" * 1000000), output=FAREWELL),
+    row("a 10 MB name is dropped in bulk; the next prompt takes the next word",
+        send("mkdir\n"), send("n" * 10000000 + " ok\n"), send("mkdir\n"), send("exit\n"),
+        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d ok"]),
     row("a 1 MB name is cut to the buffer's room and refused",
         send("mkdir\n"), send("n" * 1000000 + "\n"), send("mkdir\n"), send("ok\n"),
         send("exit\n"),
         output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d ok"]),
     row("bytes 0x80-0xFF and control bytes in command lines do nothing",
         send("\xff\xfe\x80dir\n"), send("\x1b[Aexit\n"), send("\t\v\f\n"), output=FAREWELL),
+]
+
+# A read-only file system: Windows first says what is wrong with the name,
+# and only then that it may not change the disk.
+READ_ONLY = [
+    ("mkdir", "new", [], 5),
+    ("mkdir", "here", ["d here"], 183),
+    ("mkdir", "nope/new", [], 3),
+    ("rddir", "empty", ["d empty"], 5),
+    ("rddir", "missing", [], 2),
+    ("rddir", "nope/missing", [], 3),
+    ("rddir", "full", ["d full", "f full/x 1"], 145),
+    ("rddir", "afile", ["f afile 0"], 267),
+]
+
+ROWS += [
+    row("%s %s on a read-only file system: Error code = %d" % (command, name, number),
+        send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
+        read_only=True, builds=("native",),
+        output=(MKDIR if command == "mkdir" else RDDIR) + "Error code = %d\n" % number
+        + FAREWELL)
+    for command, name, fixture, number in READ_ONLY
 ]

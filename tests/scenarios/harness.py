@@ -1,8 +1,11 @@
 """Runs the shell as a user does and checks what it leaves behind.
 
 A scenario is a row: a fixture to lay out, a list of steps (pieces of input
-to send, and screens the output must show when the shell next waits), and
-the expected output bytes, exit status and directory tree at the end.
+to send, screens the output must show when the shell next waits, actions on
+the world while it waits), and the expected output, exit status and
+directory tree at the end. Rows are written once for every build: "\\n" in
+an expected text is a line end as that build writes it, and a row gives
+what the Windows build does differently, if anything, in `win32`.
 
 Every piece is sent only once the shell is blocked reading its standard
 input, seen through /proc: so each raw read takes exactly the piece the row
@@ -16,12 +19,16 @@ import os
 import pty
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import termios
 import time
 
+from proc import blocked_calls, descriptor_link, status_field
+
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
+SCREEN = (24, 80)  # rows and columns of a row's terminal
 
 # The read system calls a blocked shell may be in: x86_64 read, pread64 and
 # readv for the native build; i386 read, readv and pread64 under Wine.
@@ -29,6 +36,8 @@ READ_CALLS = {"native": {0, 17, 19}, "fake": {0, 17, 19}, "win32": {3, 145, 180}
 # The native build also waits for a non-blocking input in poll or ppoll.
 POLL_CALLS = {"native": {7, 271}, "fake": set(), "win32": set()}
 
+
+# ---- rows ------------------------------------------------------------------
 
 @dataclasses.dataclass
 class Send:
@@ -42,57 +51,58 @@ class Shows:
 
 @dataclasses.dataclass
 class Do:
-    action: object  # called with the session, once the shell waits
+    """Changes the world while the shell waits for input: the action is
+    called with the session."""
+    action: object
 
 
-def do(action):
-    """A step that changes the world while the shell waits for input."""
-    return Do(action)
+def as_bytes(text):
+    """Texts in rows are latin-1 strings standing for raw bytes."""
+    return text.encode("latin-1") if isinstance(text, str) else text
 
 
 def send(data):
-    return Send(data.encode("latin-1") if isinstance(data, str) else data)
+    return Send(as_bytes(data))
 
 
 def shows(text):
-    return Shows(text.encode("latin-1") if isinstance(text, str) else text)
+    return Shows(as_bytes(text))
 
 
 @dataclasses.dataclass
 class Row:
     name: str
     steps: list
-    output: bytes
+    output: bytes  # None: not checked
     status: int = 1
     fixture: list = dataclasses.field(default_factory=list)
     tree: list = None  # None: the fixture, unchanged
-    tree_win32: list = None  # when the Windows build leaves another tree
+    # What the Windows build gives instead: a dict of output, status, tree.
+    win32: dict = None
     builds: tuple = ("native", "win32")
-    terminal: bool = False  # native only: stdin and stdout on a pseudo-terminal
+    terminal: bool = False  # standard input and output on a pseudo-terminal
     stdin: str = "pipe"  # or "closed", "nonblocking", "directory"
-    stdout: str = "pipe"  # or "closed", "full"
+    stdout: str = "pipe"  # or "closed", "full", "file"
     args: tuple = ()
     cwd: str = ""  # the shell's current directory, within the row's
     # Run as an unprivileged user, so that permissions apply even when the
     # tests run as root.
     unprivileged: bool = False
+    read_only: bool = False  # the row's directory mounted read-only
+    file_size_limit: int = 0  # ulimit -f, in 512-byte blocks
     fake: str = ""  # script for the fake platform
     stderr: bytes = None  # checked when given
-    output_win32: bytes = None  # when the Windows build differs
-    status_win32: int = None
-    close_input: bool = True  # end the input after the last step
     # "any": a listing's lines may come in any order, as file systems differ;
     # "exact": they must come as written.
     listing_order: str = "any"
 
 
 def row(name, *steps, output, **options):
-    if isinstance(output, str):  # None: not checked
-        output = output.encode("latin-1")
-    for key in ("output_win32", "stderr"):
-        if isinstance(options.get(key), str):
-            options[key] = options[key].encode("latin-1")
-    return Row(name=name, steps=list(steps), output=output, **options)
+    options["win32"] = {key: as_bytes(value) if key == "output" else value
+                        for key, value in (options.get("win32") or {}).items()}
+    if options.get("stderr") is not None:
+        options["stderr"] = as_bytes(options["stderr"])
+    return Row(name=name, steps=list(steps), output=as_bytes(output), **options)
 
 
 @dataclasses.dataclass
@@ -102,59 +112,84 @@ class Target:
     env: dict
 
 
-def for_build(row_, build, text):
-    """What the build writes for text: the Windows build ends its lines with
-    CR LF, the native build with LF; a terminal shows CR LF for either."""
-    if build == "win32" and not row_.terminal:
+def line_ends(row_, build, text):
+    """text as the build writes it: a terminal shows every line end as CR LF,
+    the Windows build writes CR LF, the native build LF."""
+    if text is None:
+        return None
+    if row_.terminal or build == "win32":
         return text.replace(b"\n", b"\r\n")
     return text
 
 
+def expected(row_, build, field):
+    """The row's expectation for output, status or tree on this build."""
+    value = getattr(row_, field)
+    if build == "win32" and field in row_.win32:
+        value = row_.win32[field]
+    return line_ends(row_, build, value) if field == "output" else value
+
+
 # ---- the fixture and the tree left behind ----------------------------------
 
-def as_bytes(directory, name):
-    """Fixture names are latin-1 strings standing for raw bytes."""
+@dataclasses.dataclass
+class Entry:
+    kind: str  # d, f, link, locked, unreadable
+    path: str
+    size: int = 0
+    target: str = ""
+
+
+def parse_fixture(fixture):
+    """Fixture lines: "d PATH", "f PATH SIZE", "link PATH -> TARGET",
+    "locked PATH" (entries unchangeable), "unreadable PATH"."""
+    entries = []
+    for line in fixture:
+        kind, _, rest = line.partition(" ")
+        if kind == "f":
+            path, _, size = rest.rpartition(" ")
+            entries.append(Entry(kind, path, size=int(size)))
+        elif kind == "link":
+            path, _, target = rest.partition(" -> ")
+            entries.append(Entry(kind, path, target=target))
+        elif kind in ("d", "locked", "unreadable"):
+            entries.append(Entry(kind, rest))
+        else:
+            raise ValueError("unknown fixture entry " + line)
+    return entries
+
+
+def raw_path(directory, name):
     return os.path.join(os.fsencode(directory), name.encode("latin-1"))
 
 
-def lay_out(directory, fixture):
-    for entry in fixture:
-        kind, _, rest = entry.partition(" ")
-        if kind == "d":
-            os.makedirs(as_bytes(directory, rest), exist_ok=True)
-        elif kind == "f":
-            name, _, size = rest.rpartition(" ")
-            with open(as_bytes(directory, name), "wb") as handle:
-                handle.truncate(int(size))
-        elif kind == "locked":
-            lock(as_bytes(directory, rest))
-        elif kind == "link":
-            name, _, points_to = rest.partition(" -> ")
-            os.symlink(points_to.encode("latin-1"), as_bytes(directory, name))
-        elif kind == "unreadable":
-            os.chmod(as_bytes(directory, rest), 0o311)
-        else:
-            raise ValueError("unknown fixture entry " + entry)
+def lay_out(directory, entries):
+    for entry in entries:
+        path = raw_path(directory, entry.path)
+        if entry.kind == "d":
+            os.makedirs(path, exist_ok=True)
+        elif entry.kind == "f":
+            with open(path, "wb") as handle:
+                handle.truncate(entry.size)
+        elif entry.kind == "link":
+            os.symlink(entry.target.encode("latin-1"), path)
+        elif entry.kind == "locked":
+            os.chmod(path, 0o555)
+            if os.geteuid() == 0:  # root ignores the mode; chattr stops even root
+                subprocess.run(["chattr", "+i", path], check=True)
+        elif entry.kind == "unreadable":
+            os.chmod(path, 0o311)
 
 
-def lock(path):
-    """Makes a directory's entries unchangeable, even for root (CI runs as
-    root, which write permission alone does not stop)."""
-    os.chmod(path, 0o555)
-    if os.geteuid() == 0:
-        subprocess.run(["chattr", "+i", path], check=True)
-
-
-def unlock_all(directory, fixture=()):
-    if os.geteuid() == 0:
-        for root, dirs, _ in os.walk(directory):
-            for name in dirs:
-                subprocess.run(["chattr", "-i", os.path.join(root, name)],
-                               stderr=subprocess.DEVNULL, check=False)
-    for entry in fixture:
-        kind, _, rest = entry.partition(" ")
-        if kind in ("unreadable", "locked") and os.path.isdir(as_bytes(directory, rest)):
-            os.chmod(as_bytes(directory, rest), 0o755)
+def unlock(directory, entries):
+    """Undoes what lay_out locked, so that the tree can be read and removed."""
+    for entry in entries:
+        path = raw_path(directory, entry.path)
+        if entry.kind not in ("locked", "unreadable") or not os.path.isdir(path):
+            continue
+        if entry.kind == "locked" and os.geteuid() == 0:
+            subprocess.run(["chattr", "-i", path], check=False)
+        os.chmod(path, 0o755)
 
 
 def tree_of(directory):
@@ -168,87 +203,35 @@ def tree_of(directory):
     return sorted(found)
 
 
-def expected_tree(row_, build):
-    if build == "win32" and row_.tree_win32 is not None:
-        return sorted(row_.tree_win32)
-    if row_.tree is not None:
-        return sorted(row_.tree)
-    entries = []
-    for entry in row_.fixture:
-        kind, _, rest = entry.partition(" ")
-        if kind == "f":
-            entries.append("f " + rest.rpartition(" ")[0])
-        elif kind == "d":
-            parts = rest.split("/")
-            for depth in range(1, len(parts) + 1):
-                entries.append("d " + "/".join(parts[:depth]))
-        elif kind == "link":
-            entries.append("link " + rest.partition(" -> ")[0])
-    return sorted(set(entries))
+def fixture_tree(entries):
+    """The tree that lay_out makes, in tree_of's form."""
+    found = set()
+    for entry in entries:
+        if entry.kind == "f":
+            found.add("f " + entry.path)
+        elif entry.kind == "link":
+            found.add("link " + entry.path)
+        elif entry.kind == "d":
+            parts = entry.path.split("/")
+            found.update("d " + "/".join(parts[:depth]) for depth in range(1, len(parts) + 1))
+    return sorted(found)
 
 
 # ---- watching the shell ----------------------------------------------------
 
-def tasks_of(pid):
-    """The threads of pid and of all its descendants, as (pid, tid)."""
-    found, pending = [], [pid]
-    while pending:
-        current = pending.pop()
-        try:
-            tids = os.listdir("/proc/%d/task" % current)
-        except OSError:
-            continue
-        for tid in tids:
-            found.append((current, tid))
-            try:
-                with open("/proc/%d/task/%s/children" % (current, tid)) as handle:
-                    pending.extend(int(child) for child in handle.read().split())
-            except OSError:
-                pass
-    return found
-
-
 def blocked_in(pid, calls):
-    """Whether a thread of pid is blocked in one of the system calls."""
-    for owner, tid in tasks_of(pid):
-        try:
-            with open("/proc/%d/task/%s/syscall" % (owner, tid)) as handle:
-                fields = handle.read().split()
-            if fields and fields[0].isdigit() and int(fields[0]) in calls:
-                return True
-        except OSError:
-            continue
-    return False
+    """Whether a thread of pid or of its children is blocked in one of the
+    system calls."""
+    return any(call in calls for _, call, _ in blocked_calls(pid))
 
 
 def blocked_reading(pid, input_link, read_calls, poll_calls=frozenset()):
-    if poll_calls and blocked_in(pid, poll_calls):
-        return True
-    for owner, tid in tasks_of(pid):
-        try:
-            with open("/proc/%d/task/%s/syscall" % (owner, tid)) as handle:
-                fields = handle.read().split()
-            if not fields or not fields[0].isdigit() or int(fields[0]) not in read_calls:
-                continue
-            descriptor = int(fields[1], 16)
-            if os.readlink("/proc/%d/fd/%d" % (owner, descriptor)) == input_link:
-                return True
-        except (OSError, ValueError, IndexError):
-            continue
+    for owner, call, descriptor in blocked_calls(pid):
+        if call in poll_calls:
+            return True
+        if call in read_calls and descriptor_link(owner, descriptor) == input_link:
+            return True
     return False
-
-
-def sleeps_so_far(pid):
-    """How often the process has blocked: it goes up by one each time the
-    shell wakes for input and waits again."""
-    try:
-        with open("/proc/%d/status" % pid) as handle:
-            for line in handle:
-                if line.startswith("voluntary_ctxt_switches:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return -1
 
 
 def pending_input(descriptor):
@@ -256,73 +239,126 @@ def pending_input(descriptor):
     return int.from_bytes(buffer, "little")
 
 
+def console_host(input_link):
+    """Wine's console host for a program started on a terminal: the process,
+    not a child of the program, whose thread reads the terminal."""
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % name, "rb") as handle:
+                if b"conhost.exe" not in handle.read():
+                    continue
+            descriptors = os.listdir("/proc/%s/fd" % name)
+        except OSError:
+            continue
+        if any(descriptor_link(int(name), int(d)) == input_link for d in descriptors):
+            return int(name)
+    return None
+
+
+def screen_of(text):
+    """What a terminal shows after text: its lines, without trailing blanks."""
+    import pyte  # only the Windows build's terminal rows need it
+    screen = pyte.Screen(SCREEN[1], SCREEN[0])
+    stream = pyte.ByteStream(screen)
+    stream.feed(text)
+    return "\n".join(line.rstrip() for line in screen.display).rstrip("\n")
+
+
+def shell_wrapper(row_, command):
+    """command, started as the row asks: with a standard descriptor closed,
+    a file-size limit, a read-only directory, or as an unprivileged user."""
+    script = []
+    if row_.file_size_limit:
+        script.append("ulimit -f %d" % row_.file_size_limit)
+    redirections = ("<&- " if row_.stdin == "closed" else "") + \
+        (">&-" if row_.stdout == "closed" else "")
+    if script or redirections:
+        script.append('exec "$0" "$@" ' + redirections)
+        command = ["/bin/sh", "-c", "; ".join(script)] + command
+    if row_.read_only:
+        # A private mount namespace: the read-only mount ends with the shell.
+        command = ["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                   'mount --bind . . && mount -o remount,bind,ro . . && cd . && '
+                   'exec "$0" "$@"'] + command
+    if row_.unprivileged and os.geteuid() == 0:
+        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                   "--"] + command
+    return command
+
+
 class Session:
     """One run of the shell on its pipes or its terminal."""
 
-    def __init__(self, target, row_, directory):
+    def __init__(self, target, row_, directory, scratch=None):
         self.target = target
         self.row = row_
         self.output = b""
+        self.directory = os.path.join(directory, row_.cwd)
+        self.input_write = self.output_read = None
+        self.kept = []  # our ends of the shell's descriptors, closed at the end
+        self.sleeps_before_send = None
+        self.read_calls = READ_CALLS[target.build]
+        self.poll_calls = POLL_CALLS[target.build]
+        self.on_console = row_.terminal and target.build == "win32"
         env = dict(target.env)
         if row_.fake:
             env["TARNWICK_FAKE"] = row_.fake
-        command = list(target.command) + list(row_.args)
-        directory = os.path.join(directory, row_.cwd)
-        redirections = []
-        if row_.stdin == "closed":
-            redirections.append("<&-")
-        if row_.stdout == "closed":
-            redirections.append(">&-")
-        if redirections:
-            command = ["/bin/sh", "-c", 'exec "$0" "$@" ' + " ".join(redirections)] + command
-        if row_.unprivileged and os.geteuid() == 0:
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                       "--"] + command
-        self.input_write = self.output_read = self.terminal_side = None
-        self.sleeps_before_send = None
-        self.input_read = None
-        self.directory = directory
+        command = shell_wrapper(row_, list(target.command) + list(row_.args))
         if row_.terminal:
-            master, slave = pty.openpty()
-            self.process = subprocess.Popen(command, cwd=directory, env=env, stdin=slave,
-                                            stdout=slave, stderr=subprocess.PIPE,
-                                            process_group=0)
-            self.input_write = self.output_read = master
-            self.terminal_side = slave
-            self.input_probe = slave
-            self.input_link = os.readlink("/proc/self/fd/%d" % slave)
+            self._start_on_terminal(command, env)
         else:
-            input_read, self.input_write = os.pipe()
-            if row_.stdin == "nonblocking":
-                os.set_blocking(input_read, False)
-            stdin = input_read
-            if row_.stdin == "directory":
-                stdin = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
-            stdout = subprocess.PIPE
-            if row_.stdout == "full":
-                stdout = open("/dev/full", "wb")
-            self.process = subprocess.Popen(command, cwd=directory, env=env, stdin=stdin,
-                                            stdout=stdout, stderr=subprocess.PIPE,
-                                            process_group=0)
-            if stdin != input_read:
-                os.close(stdin)
-            # Kept, so that a row can change how the shell's input behaves.
-            self.input_read = input_read
-            if stdout is subprocess.PIPE:
-                self.output_read = self.process.stdout.fileno()
-            else:
-                stdout.close()
-            self.input_probe = self.input_write
-            self.input_link = os.readlink("/proc/self/fd/%d" % self.input_write)
+            self._start_on_pipes(command, env, scratch or directory)
         if self.output_read is not None:
             os.set_blocking(self.output_read, False)
-        self.read_calls = READ_CALLS[target.build]
-        self.poll_calls = POLL_CALLS[target.build]
+
+    def _start(self, command, env, stdin, stdout):
+        self.process = subprocess.Popen(command, cwd=self.directory, env=env, stdin=stdin,
+                                        stdout=stdout, stderr=subprocess.PIPE,
+                                        process_group=0)
+
+    def _start_on_terminal(self, command, env):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", *SCREEN, 0, 0))
+        env["TERM"] = "xterm"
+        self._start(command, env, slave, slave)
+        self.input_write = self.output_read = master
+        self.terminal_side = slave
+        self.input_probe = slave
+        self.input_link = descriptor_link(os.getpid(), slave)
+        self.console_host = None
+
+    def _start_on_pipes(self, command, env, scratch):
+        input_read, self.input_write = os.pipe()
+        self.input_read = input_read  # kept, so that a row can change its flags
+        if self.row.stdin == "nonblocking":
+            os.set_blocking(input_read, False)
+        stdin = input_read
+        if self.row.stdin == "directory":
+            stdin = os.open(self.directory, os.O_RDONLY | os.O_DIRECTORY)
+        if self.row.stdout == "full":
+            stdout = os.open("/dev/full", os.O_WRONLY)
+        elif self.row.stdout == "file":
+            self.output_file = os.path.join(scratch, "output-of-" + self.row.name[:40]
+                                            .replace("/", "-"))
+            stdout = os.open(self.output_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        else:
+            self.output_read, stdout = os.pipe()
+            self.output_write = stdout  # kept, so that a row can change its flags
+        self._start(command, env, stdin, stdout)
+        if stdin != input_read:
+            os.close(stdin)
+        if self.output_read is None:
+            os.close(stdout)
+        else:
+            self.kept.append(self.output_write)
+        self.kept.append(input_read)
+        self.input_probe = self.input_write
+        self.input_link = descriptor_link(os.getpid(), self.input_write)
 
     def drain(self):
-        if self.output_read is None:
-            return
-        while True:
+        while self.output_read is not None:
             try:
                 chunk = os.read(self.output_read, 65536)
             except BlockingIOError:
@@ -333,39 +369,73 @@ class Session:
                 return
             self.output += chunk
 
-    def wait_until_reading(self):
+    def close_output(self):
+        """Goes away as the reader of the shell's output."""
+        os.close(self.output_read)
+        self.output_read = None
+        if self.output_write in self.kept:
+            self.kept.remove(self.output_write)
+            os.close(self.output_write)
+
+    def _waiting(self):
+        if self.input_write is None or pending_input(self.input_probe) != 0:
+            return False
+        if self.on_console:
+            return self._console_waiting()
+        return self._woken_since_sent() and blocked_reading(
+            self.process.pid, self.input_link, self.read_calls, self.poll_calls)
+
+    def _console_waiting(self):
+        """Under Wine a terminal is read by the console host; the program
+        waits for a line from it. Waiting looks like: the host blocked
+        reading the terminal, the program blocked, and no output for a while."""
+        if self.console_host is None:
+            self.console_host = console_host(self.input_link)
+        if self.console_host is None or not blocked_reading(
+                self.console_host, self.input_link, self.read_calls):
+            return False
+        if not blocked_in(self.process.pid, self.read_calls):
+            return False
+        seen = len(self.output)
+        time.sleep(0.05)
+        self.drain()
+        return len(self.output) == seen
+
+    def _woken_since_sent(self):
+        # A terminal hands typed bytes to the shell's side a moment after
+        # they are written, so an unchanged wait there may be the old one.
+        if self.sleeps_before_send is None:
+            return True
+        return status_field(self.process.pid, "voluntary_ctxt_switches") > \
+            self.sleeps_before_send
+
+    def wait_until_reading(self, limit=WAIT_LIMIT):
         """Waits until the shell is blocked reading its input, with nothing
         of ours left unread, or has ended. False if it has ended."""
-        deadline = time.monotonic() + WAIT_LIMIT
+        deadline = time.monotonic() + limit
         pause = 0.0005
         while time.monotonic() < deadline:
             self.drain()
             if self.process.poll() is not None:
                 return False
-            if self.input_write is not None and pending_input(self.input_probe) == 0 \
-                    and self.woken_since_sent() \
-                    and blocked_reading(self.process.pid, self.input_link, self.read_calls,
-                                    self.poll_calls):
+            if self._waiting():
                 self.drain()
                 return True
             time.sleep(pause)
             pause = min(pause * 2, 0.01)
         raise TimeoutError("the shell neither waited for input nor ended")
 
-    def woken_since_sent(self):
-        # A terminal hands typed bytes to the shell's side a moment after
-        # they are written, so an unchanged wait there may be the old one.
-        if self.sleeps_before_send is None:
-            return True
-        return sleeps_so_far(self.process.pid) > self.sleeps_before_send
-
-    def send(self, data):
-        if self.wait_until_reading():
-            if self.row.terminal:
-                self.sleeps_before_send = sleeps_so_far(self.process.pid)
-            os.write(self.input_write, data)
-            return True
-        return False
+    def send(self, data, limit=WAIT_LIMIT):
+        if not self.wait_until_reading(limit):
+            return False
+        if self.row.terminal:
+            # Enter sends CR; the native terminal turns it into LF, the
+            # Windows console into CR LF.
+            data = data.replace(b"\n", b"\r")
+            self.sleeps_before_send = status_field(self.process.pid,
+                                                   "voluntary_ctxt_switches")
+        os.write(self.input_write, data)
+        return True
 
     def end_input(self):
         if self.row.terminal:
@@ -389,12 +459,20 @@ class Session:
         self.drain()
         errors = self.process.stderr.read()
         self.process.stderr.close()
-        for descriptor in (self.input_write, self.terminal_side, self.input_read):
-            if descriptor is not None:
-                os.close(descriptor)
-        if self.process.stdout is not None:
-            self.process.stdout.close()
         return self.process.returncode, errors
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for descriptor in self.kept + [self.input_write, getattr(self, "terminal_side", None)]:
+            if descriptor is not None:
+                try:
+                    os.close(descriptor)
+                except OSError:
+                    pass
+        if self.output_read is not None and self.row.stdout == "pipe" and not self.row.terminal:
+            os.close(self.output_read)
 
 
 LISTING_LINE = re.compile(rb"(Directory :.*|.*\t\(\d+\))\r?\n")
@@ -417,9 +495,55 @@ def sort_listings(output):
 
 # ---- one row ---------------------------------------------------------------
 
-def compare(label, expected, actual, problems):
-    if expected != actual:
-        problems.append("%s:\n      expected %r\n      actual   %r" % (label, expected, actual))
+def compare(label, expected_value, actual, problems):
+    if expected_value != actual:
+        problems.append("%s:\n      expected %r\n      actual   %r"
+                        % (label, expected_value, actual))
+
+
+def compare_output(session, label, expected_output, problems):
+    if expected_output is None:
+        return
+    actual = session.output
+    if session.on_console:
+        compare(label + " (the screen)", screen_of(expected_output), screen_of(actual),
+                problems)
+    elif session.row.listing_order == "any":
+        compare(label + " (listing lines in any order)", sort_listings(expected_output),
+                sort_listings(actual), problems)
+    else:
+        compare(label, expected_output, actual, problems)
+
+
+def run_steps(session, problems):
+    row_, build = session.row, session.target.build
+    for step in row_.steps:
+        if isinstance(step, Send):
+            if not session.send(step.data):
+                problems.append("the shell ended before it was sent %r" % step.data)
+                return
+        elif isinstance(step, Do):
+            session.wait_until_reading()
+            step.action(session)
+        else:
+            session.wait_until_reading()
+            compare_output(session, "shown while waiting", line_ends(row_, build, step.text),
+                           problems)
+    if session.input_write is not None and session.wait_until_reading():
+        session.end_input()
+
+
+def check_outcome(session, directory, entries, problems):
+    row_, build = session.row, session.target.build
+    status, errors = session.finish()
+    compare_output(session, "output", expected(row_, build, "output"), problems)
+    compare("exit status", expected(row_, build, "status"), status, problems)
+    if row_.stderr is not None:
+        compare("standard error", row_.stderr, errors, problems)
+    unlock(directory, entries)
+    tree = expected(row_, build, "tree")
+    compare("tree", sorted(tree) if tree is not None else fixture_tree(entries),
+            tree_of(directory), problems)
 
 
 def run_row(target, row_, scratch):
@@ -429,53 +553,18 @@ def run_row(target, row_, scratch):
     if row_.unprivileged:  # the unprivileged user must reach its directory
         os.chmod(scratch, 0o711)
         os.chmod(directory, 0o711)
+    entries = parse_fixture(row_.fixture)
     try:
-        lay_out(directory, row_.fixture)
-        session = Session(target, row_, directory)
+        lay_out(directory, entries)
+        session = Session(target, row_, directory, scratch)
         try:
-            for step in row_.steps:
-                if isinstance(step, Send):
-                    if not session.send(step.data):
-                        problems.append("the shell ended before it was sent %r" % step.data)
-                        break
-                elif isinstance(step, Do):
-                    session.wait_until_reading()
-                    step.action(session)
-                else:
-                    session.wait_until_reading()
-                    compare("screen while waiting", for_build(row_, target.build, step.text),
-                            session.output, problems)
-            if row_.close_input and session.input_write is not None:
-                session.wait_until_reading()
-                session.end_input()
-            status, errors = session.finish()
+            run_steps(session, problems)
+            check_outcome(session, directory, entries, problems)
         except TimeoutError as error:
-            session.process.kill()
-            session.process.wait()
-            return problems + [str(error)]
-        expected_output = row_.output
-        if expected_output is None:
-            pass
-        elif target.build == "win32" and row_.output_win32 is not None:
-            expected_output = row_.output_win32
-        else:
-            expected_output = for_build(row_, target.build, expected_output)
-        if expected_output is None:
-            pass  # the row checks the status and the tree only
-        elif row_.listing_order == "any":
-            compare("output (listing lines in any order)", sort_listings(expected_output),
-                    sort_listings(session.output), problems)
-        else:
-            compare("output", expected_output, session.output, problems)
-        expected_status = row_.status
-        if target.build == "win32" and row_.status_win32 is not None:
-            expected_status = row_.status_win32
-        compare("exit status", expected_status, status, problems)
-        if row_.stderr is not None:
-            compare("standard error", row_.stderr, errors, problems)
-        unlock_all(directory, row_.fixture)
-        compare("tree", expected_tree(row_, target.build), tree_of(directory), problems)
+            problems.append(str(error))
+        finally:
+            session.close()
     finally:
-        unlock_all(directory, row_.fixture)
+        unlock(directory, entries)
         shutil.rmtree(directory, ignore_errors=True)
     return problems

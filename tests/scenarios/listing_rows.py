@@ -2,10 +2,9 @@
 
 import os
 
-from harness import do, row, send
+from harness import Do, row, send
+from texts import DOTS, FAREWELL, MKDIR
 
-FAREWELL = "Exit Tarnwick.."
-DOTS = "Directory :.\nDirectory :..\n"
 
 
 def remove_directory_under_shell(session):
@@ -24,8 +23,7 @@ ROWS = [
         fixture=["f README 1", "d caf\xc3\xa9"],
         output=DOTS + "README\t(1)\nDirectory :caf\xc3\xa9\n" + FAREWELL,
         # A narrow call shows a UTF-8 name in the ANSI code page, 1252 here.
-        output_win32=(DOTS + "README\t(1)\nDirectory :caf\xe9\n").replace("\n", "\r\n")
-        + FAREWELL),
+        win32=dict(output=DOTS + "README\t(1)\nDirectory :caf\xe9\n" + FAREWELL)),
     row("a file of 4 GiB and 5 bytes shows its whole size",
         send("dir\n"), send("exit\n"), fixture=["f big 4294967301", "f four 4294967296"],
         output=DOTS + "big\t(4294967301)\nfour\t(4294967296)\n" + FAREWELL),
@@ -42,7 +40,7 @@ ROWS = [
         output=(DOTS + "Directory :docs\n") * 2 + FAREWELL),
     row("a directory just made shows, after the pending success",
         send("mkdir\n"), send("new\n"), send("dir\n"), send("exit\n"),
-        output="Enter path/name of new directory: success.\n" + DOTS + "Directory :new\n"
+        output=MKDIR + "success.\n" + DOTS + "Directory :new\n"
                + FAREWELL, tree=["d new"]),
     row("on Windows the search gives . and .. first, then names in order",
         send("dir\n"), send("exit\n"), fixture=["d b", "f a 1", "f c 2"],
@@ -55,7 +53,7 @@ ROWS = [
 # removed while the shell waits.
 ROWS.append(
     row("a listing of a directory removed under the shell prints nothing",
-        do(remove_directory_under_shell), send("dir\n"), send("exit\n"),
+        Do(remove_directory_under_shell), send("dir\n"), send("exit\n"),
         fixture=["d gone"], cwd="gone", output=FAREWELL, tree=[], builds=("native",)))
 
 # A current directory the shell may enter but not read.

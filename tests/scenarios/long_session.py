@@ -4,23 +4,22 @@ shell's memory stays flat.
 
     long_session.py --binary build/native/tarnwick [--cycles 50000]
 
-The commands go through a pseudo-terminal without echo, so that each read
-takes one line, as at a console. Each cycle makes a directory and removes it
-again; every hundredth cycle also lists.
+The commands go through a pseudo-terminal, so that each read takes one
+line, as at a console. Each cycle makes a directory and removes it again;
+every hundredth cycle also lists.
 """
 
 import argparse
 import os
-import pty
-import subprocess
 import sys
 import tempfile
-import termios
-import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import run  # noqa: E402
+from proc import status_field  # noqa: E402
+
+CHUNK = 4000  # bytes typed at once: less than a terminal line's 4095
 
 
 def cycles(first, last):
@@ -33,12 +32,13 @@ def cycles(first, last):
     return "".join(lines).encode()
 
 
-def peak_kib(pid):
-    with open("/proc/%d/status" % pid) as handle:
-        for line in handle:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return -1
+def type_all(session, data):
+    """Types data in pieces, each once the shell has taken the last."""
+    start = 0
+    while start < len(data):
+        end = data.rfind(b"\n", start, start + CHUNK) + 1  # whole lines only
+        session.send(data[start:end], limit=120)
+        start = end
 
 
 def main():
@@ -50,61 +50,31 @@ def main():
     parser.add_argument("--no-memory-check", action="store_true")
     arguments = parser.parse_args()
 
-    master, slave = pty.openpty()
-    attributes = termios.tcgetattr(slave)
-    attributes[3] &= ~termios.ECHO
-    termios.tcsetattr(slave, termios.TCSANOW, attributes)
-    link = os.readlink("/proc/self/fd/%d" % slave)
-    output = bytearray()
-
-    def drain():
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            output.extend(chunk)
-
+    target = run.target_for("native", arguments.binary, "")
+    row = harness.row("long session", output=None, terminal=True)
+    warm_up = min(1000, arguments.cycles)
     with tempfile.TemporaryDirectory(prefix="tarnwick-long-") as directory:
-        process = subprocess.Popen([os.path.abspath(arguments.binary)], cwd=directory,
-                                   stdin=slave, stdout=slave, process_group=0)
-        reader = threading.Thread(target=drain, daemon=True)
-        reader.start()
-
-        def settle():
-            deadline = time.monotonic() + 120
-            while time.monotonic() < deadline:
-                if harness.pending_input(slave) == 0 and harness.blocked_reading(
-                        process.pid, link, harness.READ_CALLS["native"]):
-                    return
-                time.sleep(0.01)
-            process.kill()
-            sys.exit("the shell stopped taking commands")
-
-        warm_up = min(1000, arguments.cycles)
-        os.write(master, cycles(0, warm_up))
-        settle()
-        early_peak = peak_kib(process.pid)
-        rest = cycles(warm_up, arguments.cycles)
-        for start in range(0, len(rest), 4096):
-            os.write(master, rest[start:start + 4096])
-        settle()
-        late_peak = peak_kib(process.pid)
-        os.write(master, b"exit\n")
-        status = process.wait(timeout=60)
-        os.close(slave)
-        reader.join(timeout=10)
+        session = harness.Session(target, row, directory)
+        try:
+            type_all(session, cycles(0, warm_up))
+            session.wait_until_reading(limit=120)
+            early_peak = status_field(session.process.pid, "VmHWM")
+            type_all(session, cycles(warm_up, arguments.cycles))
+            session.wait_until_reading(limit=120)
+            late_peak = status_field(session.process.pid, "VmHWM")
+            session.send(b"exit\n")
+            status, _ = session.finish()
+        finally:
+            session.close()
         left = os.listdir(directory)
 
-    successes = output.count(b"success.")
+    successes = session.output.count(b"success.")
     problems = []
     if status != 1:
         problems.append("exit status %d, expected 1" % status)
     if successes != 2 * arguments.cycles:
         problems.append("%d successes, expected %d" % (successes, 2 * arguments.cycles))
-    if b"Error code" in output:
+    if b"Error code" in session.output:
         problems.append("an error was reported")
     if left:
         problems.append("left behind: %r" % left[:5])

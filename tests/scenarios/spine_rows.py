@@ -1,9 +1,8 @@
 """Start, the command loop and the end of the process."""
 
 from harness import row, send, shows
+from texts import DOTS, FAREWELL, MKDIR, RDDIR
 
-FAREWELL = "Exit Tarnwick.."
-DOTS = "Directory :.\nDirectory :..\n"
 
 ROWS = [
     row("exit as the first command writes only the farewell text",
@@ -28,8 +27,7 @@ ROWS = [
         send("dirt\n"), shows(DOTS), send("directory\n"), shows(DOTS * 2),
         send("dir x\n"), send("exit\n"), output=DOTS * 3 + FAREWELL),
     row("rddir is not taken for dir",
-        send("rddir\n"), shows("Enter name of directory of remove: "),
-        close_input=True, output="Enter name of directory of remove: " + FAREWELL),
+        send("rddir\n"), shows(RDDIR), output=RDDIR + FAREWELL),
     row("a 1500-byte line is two reads: the 1001st byte starts the second",
         send("x" * 1000 + "dir" + "y" * 496 + "\n"), send("exit\n"),
         output=DOTS + FAREWELL),
@@ -39,7 +37,7 @@ ROWS = [
         send("dir\nexit\nmkdir\nnever\n"), output=DOTS + FAREWELL),
     row("pending text comes out after the farewell text",
         send("mkdir\n"), send("made\n"), send("exit\n"),
-        output="Enter path/name of new directory: " + FAREWELL + "success.\n",
+        output=MKDIR + FAREWELL + "success.\n",
         tree=["d made"]),
     row("a farewell text that cannot be written ends with status 0",
         send("exit\n"), stdout="full", output="", status=0),
@@ -66,5 +64,5 @@ ROWS += [
         output="In GetStdHandle\nError nunber: 4294967295\n", status=255),
     row("a failing farewell write ends the run with status 0, pending text still out",
         send("mkdir\n"), send("made\n"), send("exit\n"), fake="farewell=fail",
-        output="Enter path/name of new directory: success.\n", status=0, tree=["d made"]),
+        output=MKDIR + "success.\n", status=0, tree=["d made"]),
 ]

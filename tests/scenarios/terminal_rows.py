@@ -1,41 +1,55 @@
-"""The native build on a pseudo-terminal: what the user sees while typing.
+"""The shell on a terminal: what the user sees while typing.
 
-The terminal echoes what is typed and shows every line end as CR LF.
+The terminal echoes what is typed and shows every line end as CR LF. The
+native build runs on a pseudo-terminal; the Windows build on Wine's console
+for that terminal, whose screen is compared rather than its bytes (it draws
+with cursor movements).
 """
 
 from harness import row, send, shows
-
-MKDIR = "Enter path/name of new directory: "
+from texts import FAREWELL, MKDIR
 
 
 def on_terminal(name, *steps, output, **options):
-    return row(name, *steps, output=output, terminal=True, builds=("native",), **options)
+    return row(name, *steps, output=output, terminal=True, **options)
 
 
 ROWS = [
     on_terminal("exit typed at the terminal",
-                send("exit\n"), output="exit\r\nExit Tarnwick.."),
+                send("exit\n"), output="exit\n" + FAREWELL),
     on_terminal("the prompt is on the screen before the shell waits; success stays pending",
-                send("mkdir\n"), shows("mkdir\r\n" + MKDIR),
-                send("foo\n"), shows("mkdir\r\n" + MKDIR + "foo\r\n"),
+                send("mkdir\n"), shows("mkdir\n" + MKDIR),
+                send("foo\n"), shows("mkdir\n" + MKDIR + "foo\n"),
                 send("exit\n"),
-                output="mkdir\r\n" + MKDIR + "foo\r\nexit\r\nExit Tarnwick..success.\r\n",
+                output="mkdir\n" + MKDIR + "foo\nexit\n" + FAREWELL + "success.\n",
                 tree=["d foo"]),
     on_terminal("Enter alone does not end the wait; blanks and tabs before the name are skipped",
-                send("mkdir\n"), send("\n"), shows("mkdir\r\n" + MKDIR + "\r\n"),
+                send("mkdir\n"), send("\n"), shows("mkdir\n" + MKDIR + "\n"),
                 send(" \t foo\n"), send("exit\n"),
-                output="mkdir\r\n" + MKDIR + "\r\n \t foo\r\nexit\r\nExit Tarnwick..success.\r\n",
-                tree=["d foo"]),
+                output="mkdir\n" + MKDIR + "\n \t foo\nexit\n" + FAREWELL + "success.\n",
+                tree=["d foo"],
+                # Wine's console echoes a tab as ^I; Windows' moves to the next tab stop.
+                win32=dict(output="mkdir\n" + MKDIR + "\n ^I foo\nexit\n" + FAREWELL
+                           + "success.\n")),
     on_terminal("success shows just above the next prompt",
                 send("mkdir\n"), send("a\n"), send("mkdir\n"),
-                shows("mkdir\r\n" + MKDIR + "a\r\nmkdir\r\nsuccess.\r\n" + MKDIR),
+                shows("mkdir\n" + MKDIR + "a\nmkdir\nsuccess.\n" + MKDIR),
                 send("b\n"), send("exit\n"),
-                output="mkdir\r\n" + MKDIR + "a\r\nmkdir\r\nsuccess.\r\n" + MKDIR
-                       + "b\r\nexit\r\nExit Tarnwick..success.\r\n",
+                output="mkdir\n" + MKDIR + "a\nmkdir\nsuccess.\n" + MKDIR
+                       + "b\nexit\n" + FAREWELL + "success.\n",
                 tree=["d a", "d b"]),
-    on_terminal("Ctrl+D at the prompt makes nothing; later prompts wait for the next flush",
-                send("mkdir\n"), send("\x04"), shows("mkdir\r\n" + MKDIR),
-                send("mkdir\n"), shows("mkdir\r\n" + MKDIR + "mkdir\r\n"),
+    on_terminal("a second word on the prompt's line is taken by the next prompt at once",
+                send("mkdir\n"), send("a b\n"), send("mkdir\n"),
+                shows("mkdir\n" + MKDIR + "a b\nmkdir\nsuccess.\n" + MKDIR),
                 send("exit\n"),
-                output="mkdir\r\n" + MKDIR + "mkdir\r\nexit\r\nExit Tarnwick.." + MKDIR),
+                output="mkdir\n" + MKDIR + "a b\nmkdir\nsuccess.\n" + MKDIR
+                       + "exit\n" + FAREWELL + "success.\n",
+                tree=["d a", "d b"]),
+    # Wine's console takes Ctrl+D for an ordinary key.
+    on_terminal("Ctrl+D at the prompt makes nothing; later prompts wait for the next flush",
+                send("mkdir\n"), send("\x04"), shows("mkdir\n" + MKDIR),
+                send("mkdir\n"), shows("mkdir\n" + MKDIR + "mkdir\n"),
+                send("exit\n"),
+                output="mkdir\n" + MKDIR + "mkdir\nexit\n" + FAREWELL + MKDIR,
+                builds=("native",)),
 ]

@@ -3,15 +3,22 @@
 # the whole run ("start"), and stops that server when the run is over
 # ("stop"), so that nothing outlives the tests. The server's descriptors go
 # to a log beside the prefix, never to the caller's output, which it would
-# otherwise hold open.
-#   wine_prefix.sh start|stop PREFIX
+# otherwise hold open. Without the Windows build there is nothing to run
+# under Wine, and "start" says so with 77 (skipped).
+#   wine_prefix.sh start PREFIX EXE | wine_prefix.sh stop PREFIX
 set -e
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8
 unset DISPLAY
 log="$WINEPREFIX.log"
 case "$1" in
   start)
+    if [ ! -f "$3" ]; then
+      echo "skipped: no Windows build at $3"
+      exit 77
+    fi
     mkdir -p "$WINEPREFIX"
+    # A server left by an interrupted run would refuse to let a new one start.
+    wineserver -k 2>/dev/null || true
     if ! { wineserver -p && wineboot --init; } </dev/null >"$log" 2>&1; then
       cat "$log"
       exit 1

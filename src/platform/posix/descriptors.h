@@ -9,11 +9,14 @@
 #include "kernel32_posix.h"
 
 inline HANDLE handle_from_descriptor(int descriptor) {
-  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor));
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(descriptor));
 }
 
 inline int descriptor_from_handle(HANDLE handle) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
 }
+
+// Clears O_NONBLOCK on descriptors 0 and 1 where another program set it.
+void make_standard_descriptors_blocking();
 
 #endif

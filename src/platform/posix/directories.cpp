@@ -1,6 +1,10 @@
-// CreateDirectoryA and RemoveDirectoryA on mkdir and rmdir. The name is
-// passed through byte for byte: a backslash is an ordinary byte of a POSIX
-// name, not a separator.
+// CreateDirectoryA and RemoveDirectoryA on mkdir and rmdir.
+//
+// A name is read as Windows reads it: no longer than MAX_PATH, with its "."
+// and ".." parts resolved in the text (path_text.h). Otherwise it is passed
+// through byte for byte: a backslash is an ordinary byte of a POSIX name,
+// not a separator.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,38 +12,81 @@
 #include <cstring>
 #include <string>
 
+#include "path_text.h"
 #include "win32_errors.h"
 
 namespace {
+
+BOOL fail_with(DWORD error_number) {
+  set_last_error(error_number);
+  return FALSE;
+}
 
 bool is_directory(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Windows says "file not found" when only the last component is missing,
-// and "path not found" when a directory on the way to it is.
-DWORD missing_name_error(const char* name) {
-  const char* last_slash = std::strrchr(name, '/');
-  if (last_slash == nullptr) return ERROR_FILE_NOT_FOUND;
-  const std::string parent(name, static_cast<std::size_t>(last_slash - name) + 1);
-  return is_directory(parent) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+// Windows will not remove the directory a process is working in, whatever
+// name it is given by: ".", "../here" or its absolute path.
+bool is_current_directory(const std::string& path) {
+  struct stat named;
+  struct stat current;
+  return lstat(path.c_str(), &named) == 0 && stat(".", &current) == 0 &&
+         named.st_dev == current.st_dev && named.st_ino == current.st_ino;
 }
 
-DWORD removal_error(const char* name, int error) {
+bool holds_entries(const std::string& path) {
+  DIR* directory = opendir(path.c_str());
+  if (directory == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+// Windows says "file not found" when only the last component is missing,
+// and "path not found" when a directory on the way to it is.
+DWORD missing_name_error(const std::string& path) {
+  const std::size_t last_slash = path.rfind('/');
+  if (last_slash == std::string::npos) return ERROR_FILE_NOT_FOUND;
+  return is_directory(path.substr(0, last_slash + 1)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+// The name itself is a file: "the directory name is invalid", or an invalid
+// name outright when a trailing separator said it was a directory.
+DWORD file_named_error(bool trailing_separator) {
+  return trailing_separator ? ERROR_INVALID_NAME : ERROR_DIRECTORY;
+}
+
+// rmdir refuses a read-only file system or a busy directory before it looks
+// at the name; Windows first says what is wrong with the name itself.
+DWORD refused_removal_error(const std::string& path, bool trailing_separator, int error) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return missing_name_error(path);
+  if (!S_ISDIR(status.st_mode)) return file_named_error(trailing_separator);
+  if (holds_entries(path)) return ERROR_DIR_NOT_EMPTY;
+  return win32_error_from_errno(error);
+}
+
+DWORD removal_error(const std::string& path, bool trailing_separator, int error) {
   struct stat status;
   switch (error) {
-    case ENOENT: return missing_name_error(name);
-    // The name itself is a file: Windows says "the directory name is
-    // invalid". A file on the way to it is a missing path, as for mkdir.
+    case ENOENT: return missing_name_error(path);
+    // A file on the way to the name is a missing path, as for mkdir.
     case ENOTDIR:
-      return lstat(name, &status) == 0 && !S_ISDIR(status.st_mode) ? ERROR_DIRECTORY
-                                                                   : ERROR_PATH_NOT_FOUND;
+      return lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
+                 ? file_named_error(trailing_separator)
+                 : ERROR_PATH_NOT_FOUND;
     // Some file systems report a non-empty directory as EEXIST.
     case EEXIST: return ERROR_DIR_NOT_EMPTY;
-    // rmdir refuses "." (EINVAL); Windows refuses it because the process is
-    // using it as its current directory.
-    case EINVAL: return ERROR_SHARING_VIOLATION;
+    case EROFS:
+    case EBUSY: return refused_removal_error(path, trailing_separator, error);
     default: return win32_error_from_errno(error);
   }
 }
@@ -49,13 +96,18 @@ DWORD removal_error(const char* name, int error) {
 // The new directory gets the default permissions, less the umask: the
 // POSIX counterpart of the default security Windows gives for null.
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
-  if (mkdir(lpPathName, 0777) == 0) return TRUE;
+  if (std::strlen(lpPathName) > MAX_PATH) return fail_with(ERROR_FILENAME_EXCED_RANGE);
+  if (mkdir(resolve_dot_parts(lpPathName).c_str(), 0777) == 0) return TRUE;
   set_last_error_from_errno();
   return FALSE;
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName) {
-  if (rmdir(lpPathName) == 0) return TRUE;
-  set_last_error(removal_error(lpPathName, errno));
-  return FALSE;
+  if (std::strlen(lpPathName) > MAX_PATH) return fail_with(ERROR_FILENAME_EXCED_RANGE);
+  if (*lpPathName == '\0') return fail_with(ERROR_INVALID_NAME);
+  const std::string path = resolve_dot_parts(lpPathName);
+  if (is_current_directory(path)) return fail_with(ERROR_SHARING_VIOLATION);
+  if (rmdir(path.c_str()) == 0) return TRUE;
+  const int error = errno;
+  return fail_with(removal_error(path, ends_with_separator(lpPathName), error));
 }

@@ -34,6 +34,9 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
   *lpNumberOfBytesRead = 0;
   for (;;) {
     const ssize_t got = read(descriptor, lpBuffer, nNumberOfBytesToRead);
+    // The shell waits here nearly all its time, so a flag set meanwhile is
+    // cleared before the command that follows reads a name or lists.
+    make_standard_descriptors_blocking();
     if (got >= 0) {
       *lpNumberOfBytesRead = static_cast<DWORD>(got);
       return TRUE;

@@ -5,6 +5,10 @@
 // their Windows signatures and values, so that the shell's code and its
 // comparisons read the same on both builds. Nothing beyond what the shell
 // calls is declared here.
+//
+// A call added here needs three implementations: this stand-in
+// (src/platform/posix/), the fake platform (tests/fake_platform/) and the
+// fuzzing world (tests/fuzz/memory_kernel32.cpp).
 #ifndef TARNWICK_PLATFORM_POSIX_KERNEL32_POSIX_H
 #define TARNWICK_PLATFORM_POSIX_KERNEL32_POSIX_H
 
@@ -31,7 +35,7 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 #define STD_INPUT_HANDLE (static_cast<DWORD>(-10))
 #define STD_OUTPUT_HANDLE (static_cast<DWORD>(-11))
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 #define FILE_ATTRIBUTE_DIRECTORY 0x10
 #define FILE_ATTRIBUTE_NORMAL 0x80

@@ -1,37 +1,47 @@
-// The standard handles and the end of the process.
+// The standard handles, the end of the process, and what the C runtime
+// settles on Windows before main.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "descriptors.h"
 #include "win32_errors.h"
 
 namespace {
 
-// What the C runtime settles on Windows before main, the stand-in settles
-// here. A write to a pipe whose reader has gone fails like any other write
-// instead of killing the process. A standard descriptor left non-blocking by
-// another program is made blocking again (as shells do), because the
-// streams read and write through C stdio, which would take "try again" for
-// the end of input and drop text; ReadFile and WriteFile wait on their own.
+void ignore_signal(int number) {
+  struct sigaction ignoring = {};
+  ignoring.sa_handler = SIG_IGN;
+  sigaction(number, &ignoring, nullptr);
+}
+
 void make_blocking(int descriptor) {
   const int flags = fcntl(descriptor, F_GETFL);
   if (flags != -1 && (flags & O_NONBLOCK) != 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-bool settle_standard_descriptors() {
-  make_blocking(0);
-  make_blocking(1);
-  return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+// Runs before main. A write to a pipe whose reader has gone, or past the
+// file-size limit, fails like any other write instead of killing the
+// process, as it does on Windows.
+[[gnu::constructor]] void settle_process() {
+  ignore_signal(SIGPIPE);
+  ignore_signal(SIGXFSZ);
+  make_standard_descriptors_blocking();
 }
-
-const bool standard_descriptors_settled = settle_standard_descriptors();
 
 }  // namespace
 
+// The streams read and write through C stdio, which takes "try again" from a
+// non-blocking descriptor for the end of input or a failed write; ReadFile
+// and WriteFile wait on their own. Another program sharing the descriptors
+// may set the flag at any time, so, as shells do, it is cleared at start and
+// again after every command read.
+void make_standard_descriptors_blocking() {
+  make_blocking(0);
+  make_blocking(1);
+}
+
 HANDLE GetStdHandle(DWORD nStdHandle) {
-  (void)standard_descriptors_settled;
   int descriptor = -1;
   if (nStdHandle == STD_INPUT_HANDLE) descriptor = 0;
   if (nStdHandle == STD_OUTPUT_HANDLE) descriptor = 1;

@@ -36,7 +36,8 @@ DWORD win32_error_from_errno(int error) {
     case EMFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case EFBIG: return ERROR_DISK_FULL;
     case ENOSPC: return ERROR_DISK_FULL;
-    case EROFS: return ERROR_WRITE_PROTECT;
+    // Windows says "access denied" on a read-only volume, not "write protected".
+    case EROFS: return ERROR_ACCESS_DENIED;
     case EPIPE: return ERROR_NO_DATA;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;

@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""Random sessions through both builds side by side: the same input in the
+same fixture must give the same answer, step by step.
+
+    differential.py --native build/native/tarnwick --win32 build/win32/tarnwick.exe
+                    --wine-prefix DIR [--seed N] [--seconds S] [--sessions N]
+
+Each session is a list of pieces of input (command lines in their prefix
+forms, names at the prompts, chunks of several lines), each sent once the
+shell waits, then the end of input. After every piece the two builds'
+output is compared, CR LF read as LF and a listing's lines as a set; at the
+end the trees left behind and the exit statuses. The differences the
+README lists as intended (Windows' own name rules, a part of 256 to 260
+bytes, Wine's faults) are left out of the names by construction.
+
+Prints each differing session with its seed and closes with
+"N passed, N failed", a session a test.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import run  # noqa: E402
+
+# The shell works four levels down in its own directory, so that a name
+# climbing with ".." stays within the session (names have at most four parts).
+WORK = "w/w/w/w"
+FIXTURE = [entry.replace(" ", " %s/" % WORK, 1) for entry in
+           ["d docs", "d full", "f full/x 1", "f notes.txt 900", "d empty"]]
+COMMANDS = ["mkdir", "mkdir foo", "rddir", "rddir x", "dir", "dirt", "dir x y", "directory",
+            "hello", "", "DIR", " dir", "mkdi", "exi"]
+ENDINGS = ["exit", "exiting", "exit now"]
+PLAIN = ["a", "b", "docs", "empty", "full", "notes.txt", "new", "zz"]
+WORDS_THAT_ARE_COMMANDS = ["exit", "dirs", "rddir", "mkdir", "directory", "exitx"]
+
+
+def long_name(rng):
+    """A name near the 260-byte limit, in parts of at most 255 bytes."""
+    total = rng.choice([250, 259, 260, 261, 262, 300])
+    parts, length = [], 0
+    while length < total:
+        part = "q" * min(rng.randint(1, 255), total - length)
+        parts.append(part)
+        length += len(part) + 1
+    return "/".join(parts)[:total].rstrip("/") or "q"
+
+
+def name(rng):
+    kind = rng.random()
+    if kind < 0.35:
+        return rng.choice(PLAIN)
+    if kind < 0.55:  # nested
+        return "/".join(rng.choice(PLAIN) for _ in range(rng.randint(2, 3)))
+    if kind < 0.75:  # dotted: "." and ".." parts and trailing separators
+        parts = [rng.choice(PLAIN + [".", ".."]) for _ in range(rng.randint(1, 4))]
+        return "/".join(parts) + rng.choice(["", "/", "//"])
+    if kind < 0.85:
+        return rng.choice(WORDS_THAT_ARE_COMMANDS)
+    if kind < 0.92:
+        return long_name(rng)
+    return rng.choice(PLAIN) + " " + rng.choice(PLAIN)  # two words on one line
+
+
+def session_pieces(rng):
+    pieces = []
+    for _ in range(rng.randint(3, 14)):
+        command = rng.choice(COMMANDS)
+        if rng.random() < 0.1:  # several lines in one chunk
+            pieces.append("\n".join(rng.choice(COMMANDS + [name(rng)])
+                                    for _ in range(rng.randint(2, 4))) + "\n")
+            continue
+        pieces.append(command + "\n")
+        if command.startswith(("mkdir", "rddir")):
+            pieces.append(name(rng) + "\n")
+            # A name may set off another command's prompt in the same pass.
+            if rng.random() < 0.3:
+                pieces.append(name(rng) + "\n")
+    if rng.random() < 0.5:
+        pieces.append(rng.choice(ENDINGS) + "\n")
+    return pieces
+
+
+def normalised(output):
+    return harness.sort_listings(output.replace(b"\r\n", b"\n"))
+
+
+def run_session(target, pieces, scratch):
+    """Output after each piece, the step the shell ended at, its exit status
+    and the tree it left."""
+    directory = tempfile.mkdtemp(prefix="diff-", dir=scratch)
+    entries = harness.parse_fixture(FIXTURE)
+    harness.lay_out(directory, entries)
+    row = harness.row("differential", output=None, cwd=WORK)
+    session = harness.Session(target, row, directory, scratch)
+    marks, ended_at = [], len(pieces)
+    try:
+        for step, piece in enumerate(pieces):
+            if not session.wait_until_reading():
+                ended_at = step
+                break
+            marks.append(len(session.output))  # what came before this piece
+            session.send(piece.encode())
+        if session.input_write is not None and session.wait_until_reading():
+            session.end_input()
+        status, _ = session.finish()
+        marks.append(len(session.output))
+        answers = [normalised(session.output[start:end])
+                   for start, end in zip(marks, marks[1:])]
+        return answers, ended_at, status, harness.tree_of(directory)
+    finally:
+        session.close()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def compare_session(targets, seed, scratch):
+    rng = random.Random(seed)
+    pieces = session_pieces(rng)
+    native, win32 = (run_session(target, pieces, scratch) for target in targets)
+    problems = []
+    for step, (ours, theirs) in enumerate(zip(native[0], win32[0])):
+        if ours != theirs:
+            problems.append("after piece %d %r:\n      native %r\n      win32  %r"
+                            % (step, pieces[step], ours, theirs))
+            break
+    for label, index in (("ended after piece", 1), ("exit status", 2), ("tree", 3)):
+        if native[index] != win32[index]:
+            problems.append("%s: native %r, win32 %r" % (label, native[index], win32[index]))
+    return pieces, problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--native", required=True)
+    parser.add_argument("--win32", required=True)
+    parser.add_argument("--wine-prefix", required=True)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--sessions", type=int, default=100000)
+    arguments = parser.parse_args()
+    if not os.path.isfile(arguments.win32):
+        print("skipped: no Windows build at %r" % arguments.win32)
+        return run.SKIPPED
+    targets = (run.target_for("native", arguments.native, ""),
+               run.target_for("win32", arguments.win32, arguments.wine_prefix))
+
+    deadline = time.monotonic() + arguments.seconds
+    passed = failed = pieces_sent = 0
+    workers = min(4, os.cpu_count() or 1)
+    with tempfile.TemporaryDirectory(prefix="tarnwick-diff-") as scratch, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        seeds = iter(range(arguments.seed, arguments.seed + arguments.sessions))
+        running = set()
+        while True:
+            while len(running) < workers and time.monotonic() < deadline:
+                seed = next(seeds, None)
+                if seed is None:
+                    break
+                future = pool.submit(compare_session, targets, seed, scratch)
+                future.seed = seed
+                running.add(future)
+            if not running:
+                break
+            done, running = concurrent.futures.wait(
+                running, return_when=concurrent.futures.FIRST_COMPLETED)
+            for future in done:
+                pieces, problems = future.result()
+                pieces_sent += len(pieces)
+                if problems:
+                    failed += 1
+                    print("FAIL session %d: %r" % (future.seed, pieces))
+                    for problem in problems:
+                        print("    " + problem)
+                else:
+                    passed += 1
+    print("differential: %d sessions of %d pieces from seed %d"
+          % (passed + failed, pieces_sent, arguments.seed))
+    print("differential: %d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,58 @@
+"""What /proc tells about a running process: its threads and children, the
+system call each thread is blocked in, and the fields of its status file."""
+
+import os
+
+
+def tasks_of(pid):
+    """The threads of pid and of all its descendants, as (pid, tid)."""
+    found, pending = [], [pid]
+    while pending:
+        current = pending.pop()
+        try:
+            tids = os.listdir("/proc/%d/task" % current)
+        except OSError:
+            continue
+        for tid in tids:
+            found.append((current, tid))
+            try:
+                with open("/proc/%d/task/%s/children" % (current, tid)) as handle:
+                    pending.extend(int(child) for child in handle.read().split())
+            except OSError:
+                pass
+    return found
+
+
+def blocked_calls(pid):
+    """For each thread of pid and its descendants that is blocked in a system
+    call: (owner pid, call number, first argument)."""
+    calls = []
+    for owner, tid in tasks_of(pid):
+        try:
+            with open("/proc/%d/task/%s/syscall" % (owner, tid)) as handle:
+                fields = handle.read().split()
+        except OSError:
+            continue
+        if len(fields) >= 2 and fields[0].isdigit():
+            calls.append((owner, int(fields[0]), int(fields[1], 16)))
+    return calls
+
+
+def descriptor_link(pid, descriptor):
+    try:
+        return os.readlink("/proc/%d/fd/%d" % (pid, descriptor))
+    except OSError:
+        return None
+
+
+def status_field(pid, name):
+    """A number from /proc/PID/status (VmHWM, voluntary_ctxt_switches, ...);
+    -1 when the process or the field is gone."""
+    try:
+        with open("/proc/%d/status" % pid) as handle:
+            for line in handle:
+                if line.startswith(name + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return -1

@@ -1,0 +1,8 @@
+"""The shell's own texts, as the rows expect them."""
+
+FAREWELL = "Exit Tarnwick.."
+MKDIR = "Enter path/name of new directory: "
+RDDIR = "Enter name of directory of remove: "
+PROMPTS = {"mkdir": MKDIR, "rddir": RDDIR}
+# The first two lines of a listing on the file systems the rows run on.
+DOTS = "Directory :.\nDirectory :..\n"
