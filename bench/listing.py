@@ -5,8 +5,9 @@
 
 In a scratch directory of N entries (half empty directories, half small
 files) it times "dir" through the native shell, output to a file, against
-find . -maxdepth 1 -printf '%f\\t(%s)\\n', alternating the runs, and prints
-the median ratio. It also prints the peak memory of a listing of 100 and of
+find . -maxdepth 1 -printf '%f\\t(%s)\\n' and against the floor, a small C
+program doing the same reads, stats and one write per line and nothing
+else (listing_floor.c), alternating the runs, and prints the median ratios. It also prints the peak memory of a listing of 100 and of
 N entries, and, when strace is installed, the system calls per entry.
 """
 
@@ -68,6 +69,15 @@ def main():
             lambda: run_once(find_command, b"", listing, large), arguments.runs, warmup=1)
         print("dir of %d entries: tarnwick %.1f ms, find %.1f ms, median ratio %.2f "
               "(target <= 0.7)" % (arguments.entries, ours * 1e3, peer * 1e3, ratio))
+        floor = os.path.join(scratch, "listing_floor")
+        subprocess.run([shutil.which("cc") or "gcc", "-O2", "-static", "-o", floor,
+                        os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                     "listing_floor.c")], check=True)
+        ratio, ours, peer = median_ratio(
+            lambda: run_once([binary], b"dir\n", listing, large),
+            lambda: run_once([floor], b"", listing, large), arguments.runs, warmup=1)
+        print("dir of %d entries: tarnwick %.1f ms, floor %.1f ms, median ratio %.2f"
+              % (arguments.entries, ours * 1e3, peer * 1e3, ratio))
 
         small_peak = peak_memory_kib([binary], b"dir\n", small)
         large_peak = peak_memory_kib([binary], b"dir\n", large)
