@@ -5,6 +5,7 @@
 #include "path_text.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +18,7 @@ std::size_t last_part_start(const std::string& path, std::size_t root) {
 
 void climb(std::string& path, std::size_t root) {
   const std::size_t start = last_part_start(path, root);
-  if (path.size() > root && path.compare(start, std::string::npos, "..") != 0) {
+  if (path.size() > root && std::string_view(path).substr(start) != "..") {
     // Drop the last part and the separator before it.
     path.erase(start > root ? start - 1 : root);
     return;
