@@ -388,7 +388,8 @@ class Session:
     def _console_waiting(self):
         """Under Wine a terminal is read by the console host; the program
         waits for a line from it. Waiting looks like: the host blocked
-        reading the terminal, the program blocked, and no output for a while."""
+        reading the terminal, and neither it nor the program woken, nor any
+        output written, for a while."""
         if self.console_host is None:
             self.console_host = console_host(self.input_link)
         if self.console_host is None or not blocked_reading(
@@ -396,10 +397,15 @@ class Session:
             return False
         if not blocked_in(self.process.pid, self.read_calls):
             return False
-        seen = len(self.output)
-        time.sleep(0.05)
+
+        def activity():
+            return (len(self.output),
+                    status_field(self.process.pid, "voluntary_ctxt_switches"),
+                    status_field(self.console_host, "voluntary_ctxt_switches"))
+        before = activity()
+        time.sleep(0.1)
         self.drain()
-        return len(self.output) == seen
+        return activity() == before
 
     def _woken_since_sent(self):
         # A terminal hands typed bytes to the shell's side a moment after
@@ -424,6 +430,13 @@ class Session:
             time.sleep(pause)
             pause = min(pause * 2, 0.01)
         raise TimeoutError("the shell neither waited for input nor ended")
+
+    def wait_for_screen(self, text, limit=10.0):
+        """Waits, up to limit seconds, until the screen shows text."""
+        deadline = time.monotonic() + limit
+        while screen_of(self.output) != screen_of(text) and time.monotonic() < deadline:
+            time.sleep(0.05)
+            self.drain()
 
     def send(self, data, limit=WAIT_LIMIT):
         if not self.wait_until_reading(limit):
@@ -527,6 +540,8 @@ def run_steps(session, problems):
             step.action(session)
         else:
             session.wait_until_reading()
+            if session.on_console:  # a console may still be drawing
+                session.wait_for_screen(line_ends(row_, build, step.text))
             compare_output(session, "shown while waiting", line_ends(row_, build, step.text),
                            problems)
     if session.input_write is not None and session.wait_until_reading():
