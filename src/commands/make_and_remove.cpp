@@ -31,15 +31,16 @@ bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '
 // flush std::cout (the tie), for what may be gigabytes.
 void drop_rest_of_word() {
   if (!std::cin.good()) return;
-  int next = getc_unlocked(stdin);
-  while (next != EOF && !is_white_space(next)) next = getc_unlocked(stdin);
+  std::FILE* const input = stdin;
+  int next = getc_unlocked(input);
+  while (next != EOF && !is_white_space(next)) next = getc_unlocked(input);
   if (next == EOF) {
     std::cin.setstate(std::ios::eofbit);
     return;
   }
   // The white space that ends the word stays unread; a byte that cannot be
   // put back leaves the input in no state to be trusted.
-  if (std::ungetc(next, stdin) == EOF) std::cin.setstate(std::ios::badbit);
+  if (std::ungetc(next, input) == EOF) std::cin.setstate(std::ios::badbit);
 }
 
 // Shows the prompt and reads the name; false when no word was stored.

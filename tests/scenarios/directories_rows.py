@@ -81,6 +81,19 @@ ROWS += [
     for command, number in (("mkdir", 2), ("rddir", 2))
 ]
 
+# A symbolic link is not a directory to rmdir, and stays; Wine removes the
+# target of a link to a directory and says a dangling one is missing.
+ROWS += [
+    row("rddir of a symbolic link to a directory: Error code = 267",
+        send("rddir\n"), send("to-real\n"), send("exit\n"),
+        fixture=["d real", "link to-real -> real"], builds=("native",),
+        output=RDDIR + "Error code = 267\n" + FAREWELL),
+    row("rddir of a dangling symbolic link: Error code = 267",
+        send("rddir\n"), send("broken\n"), send("exit\n"),
+        fixture=["link broken -> nowhere"], builds=("native",),
+        output=RDDIR + "Error code = 267\n" + FAREWELL),
+]
+
 # Windows refuses to remove the directory a process works in, by any name.
 ROWS.append(
     row("rddir of the current directory by its absolute path: Error code = 32",

@@ -22,9 +22,10 @@ bool matches_every_name(LPCSTR pattern) {
   return std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0;
 }
 
-// Opens the current directory on a descriptor above the standard ones: a
-// process started with descriptor 0 or 1 closed must not find its listing
-// lines or its command reads going to the directory.
+// Opens the current directory on a descriptor above the standard ones, as
+// hygiene: started with descriptor 1 closed, the shell would otherwise list
+// with the directory open as its standard output. (With descriptor 0
+// closed the first command read ends the run before any listing.)
 int open_current_directory() {
   const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (opened == -1 || opened > 2) return opened;
