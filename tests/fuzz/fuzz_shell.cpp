@@ -10,7 +10,9 @@
 // mkdir or rmdir is (up to its first NUL) a word the input stream really
 // read: never the command line itself.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ext/stdio_sync_filebuf.h>
 #include <iostream>
 #include <set>
 #include <string>
@@ -20,21 +22,16 @@
 
 namespace {
 
-// std::cin reads the same chunks the raw reads take, 512 bytes at a time.
-class world_input : public std::streambuf {
- protected:
-  int_type underflow() override {
-    const std::string taken = take_input(sizeof buffer_);
-    if (taken.empty()) return traits_type::eof();
-    std::memcpy(buffer_, taken.data(), taken.size());
-    world.streamed_in += taken;
-    setg(buffer_, buffer_, buffer_ + taken.size());
-    return traits_type::to_int_type(buffer_[0]);
-  }
-
- private:
-  char buffer_[512];
-};
+// Standard input as C stdio sees it: the same chunks the raw reads take,
+// read 512 bytes at a time through a stdio buffer, as on the real platform.
+// std::cin reads through this stream, synchronised as the real one is, and
+// the shell's own reads of stdin's buffer see the same bytes.
+ssize_t read_world(void* /*cookie*/, char* buffer, std::size_t size) {
+  const std::string taken = take_input(size);
+  std::memcpy(buffer, taken.data(), taken.size());
+  world.streamed_in += taken;
+  return static_cast<ssize_t>(taken.size());
+}
 
 // std::cout appends to the world's output, or fails like a full disk.
 class world_output : public std::streambuf {
@@ -126,9 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   world.entries = {{"docs", -1}, {"docs/inner", -1}, {"a.txt", 900}, {"big", 4294967301LL}};
 
-  world_input input;
+  static char input_buffer[512];
+  cookie_io_functions_t reading = {read_world, nullptr, nullptr, nullptr};
+  std::FILE* input = fopencookie(nullptr, "r", reading);
+  std::setvbuf(input, input_buffer, _IOFBF, sizeof input_buffer);
+  std::FILE* const saved_stdin = stdin;
+  stdin = input;
+  __gnu_cxx::stdio_sync_filebuf<char> input_stream(input);
   world_output output;
-  std::streambuf* saved_input = std::cin.rdbuf(&input);
+  std::streambuf* saved_input = std::cin.rdbuf(&input_stream);
   std::streambuf* saved_output = std::cout.rdbuf(&output);
   std::cin.clear();
   std::cout.clear();
@@ -146,5 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::cin.rdbuf(saved_input);
   std::cout.rdbuf(saved_output);
+  stdin = saved_stdin;
+  std::fclose(input);
   return 0;
 }
