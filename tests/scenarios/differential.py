@@ -35,8 +35,10 @@ import run  # noqa: E402
 WORK = "w/w/w/w"
 FIXTURE = [entry.replace(" ", " %s/" % WORK, 1) for entry in
            ["d docs", "d full", "f full/x 1", "f notes.txt 900", "d empty"]]
+# All in lower case: any line may end up read as a name, and Windows takes
+# "DIR" and "dir" for one name (the spine table has the upper-case lines).
 COMMANDS = ["mkdir", "mkdir foo", "rddir", "rddir x", "dir", "dirt", "dir x y", "directory",
-            "hello", "", "DIR", " dir", "mkdi", "exi"]
+            "hello", "", " dir", "mkdi", "exi"]
 ENDINGS = ["exit", "exiting", "exit now"]
 PLAIN = ["a", "b", "docs", "empty", "full", "notes.txt", "new", "zz"]
 WORDS_THAT_ARE_COMMANDS = ["exit", "dirs", "rddir", "mkdir", "directory", "exitx"]
