@@ -1,5 +1,6 @@
 // kernel32 over the in-memory world, for the fuzz target: nothing touches
 // the real file system or descriptors.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -24,9 +25,22 @@ BOOL fail_with(DWORD error_number) {
   return FALSE;
 }
 
-// What Windows refuses in a name, and how long a narrow path may be.
+// The longest of the name's parts between separators.
+std::size_t longest_part(const std::string& name) {
+  std::size_t longest = 0;
+  std::size_t start = 0;
+  for (std::size_t slash = name.find('/');; slash = name.find('/', start)) {
+    const std::size_t end = slash == std::string::npos ? name.size() : slash;
+    longest = std::max(longest, end - start);
+    if (slash == std::string::npos) return longest;
+    start = slash + 1;
+  }
+}
+
+// What Windows refuses in a name: more than MAX_PATH bytes, a part of more
+// than 255, and its forbidden characters.
 DWORD invalid_name(const std::string& name) {
-  if (name.size() > MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  if (name.size() > MAX_PATH || longest_part(name) > 255) return ERROR_FILENAME_EXCED_RANGE;
   if (name.empty() || name.find_first_of("\"*?<>|:") != std::string::npos)
     return ERROR_INVALID_NAME;
   return 0;
