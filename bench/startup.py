@@ -25,7 +25,7 @@ def main():
     dash = shutil.which("dash")
     ratio, ours, peer = median_ratio(lambda: run_once([binary], b"exit\n"),
                                      lambda: run_once([dash], b"exit\n"), arguments.runs)
-    print("start+exit: tarnwick %.0f us, dash %.0f us, median ratio %.2f (target <= 1.0)"
+    print("start+exit: tarnwick %.0f us, dash %.0f us, median ratio %.2f (target <= 0.85)"
           % (ours * 1e6, peer * 1e6, ratio))
 
 
