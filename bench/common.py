@@ -1,13 +1,25 @@
 """Helpers the benchmarks share: start a command on a pipe and measure it."""
 
 import os
+import shutil
 import statistics
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "scenarios"))
 from proc import status_field  # noqa: E402
+
+
+def build_floor(name, scratch):
+    """Compiles bench/NAME.c, a peer program that does only the floor of the
+    work measured, into scratch; returns its path."""
+    program = os.path.join(scratch, name)
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), name + ".c")
+    subprocess.run([shutil.which("cc") or "gcc", "-O2", "-static", "-o", program, source],
+                   check=True)
+    return program
 
 
 def spawn(command, output_path="/dev/null", cwd=None):

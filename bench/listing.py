@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import median_ratio, peak_memory_kib, run_once  # noqa: E402
+from common import build_floor, median_ratio, peak_memory_kib, run_once  # noqa: E402
 
 
 def fill(directory, entries):
@@ -69,10 +69,7 @@ def main():
             lambda: run_once(find_command, b"", listing, large), arguments.runs, warmup=1)
         print("dir of %d entries: tarnwick %.1f ms, find %.1f ms, median ratio %.2f "
               "(target <= 0.7)" % (arguments.entries, ours * 1e3, peer * 1e3, ratio))
-        floor = os.path.join(scratch, "listing_floor")
-        subprocess.run([shutil.which("cc") or "gcc", "-O2", "-static", "-o", floor,
-                        os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                     "listing_floor.c")], check=True)
+        floor = build_floor("listing_floor", scratch)
         ratio, ours, peer = median_ratio(
             lambda: run_once([binary], b"dir\n", listing, large),
             lambda: run_once([floor], b"", listing, large), arguments.runs, warmup=1)

@@ -12,13 +12,11 @@ the shell's input buffer, and does nothing else. Prints the median ratio
 
 import argparse
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import median_ratio, run_once  # noqa: E402
+from common import build_floor, median_ratio, run_once  # noqa: E402
 
 
 def main():
@@ -31,10 +29,7 @@ def main():
     data = b"mkdir\n" + b"w" * (arguments.megabytes * 1024 * 1024) + b"\n"
 
     with tempfile.TemporaryDirectory(prefix="tarnwick-bench-") as scratch:
-        floor = os.path.join(scratch, "read_floor")
-        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "read_floor.c")
-        subprocess.run([shutil.which("cc") or "gcc", "-O2", "-static", "-o", floor, source],
-                       check=True)
+        floor = build_floor("read_floor", scratch)
         ratio, ours, peer = median_ratio(lambda: run_once([binary], data, cwd=scratch),
                                          lambda: run_once([floor], data, cwd=scratch),
                                          arguments.runs, warmup=1)

@@ -64,29 +64,30 @@ DWORD file_named_error(bool trailing_separator) {
   return trailing_separator ? ERROR_INVALID_NAME : ERROR_DIRECTORY;
 }
 
-// rmdir refuses a read-only file system or a busy directory before it looks
-// at the name; Windows first says what is wrong with the name itself.
-DWORD refused_removal_error(const std::string& path, bool trailing_separator, int error) {
+// What is wrong with the name itself, as the disk shows it: missing, a
+// file, or a directory that holds entries; 0 for an empty directory.
+DWORD name_fault(const std::string& path, bool trailing_separator) {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return missing_name_error(path);
   if (!S_ISDIR(status.st_mode)) return file_named_error(trailing_separator);
   if (holds_entries(path)) return ERROR_DIR_NOT_EMPTY;
-  return win32_error_from_errno(error);
+  return 0;
 }
 
 DWORD removal_error(const std::string& path, bool trailing_separator, int error) {
-  struct stat status;
   switch (error) {
-    case ENOENT: return missing_name_error(path);
-    // A file on the way to the name is a missing path, as for mkdir.
+    // A missing name or a file in the way; and rmdir refuses a read-only
+    // file system or a busy directory before it looks at the name, where
+    // Windows first says what is wrong with the name itself.
+    case ENOENT:
     case ENOTDIR:
-      return lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
-                 ? file_named_error(trailing_separator)
-                 : ERROR_PATH_NOT_FOUND;
+    case EROFS:
+    case EBUSY: {
+      const DWORD fault = name_fault(path, trailing_separator);
+      return fault != 0 ? fault : win32_error_from_errno(error);
+    }
     // Some file systems report a non-empty directory as EEXIST.
     case EEXIST: return ERROR_DIR_NOT_EMPTY;
-    case EROFS:
-    case EBUSY: return refused_removal_error(path, trailing_separator, error);
     default: return win32_error_from_errno(error);
   }
 }
