@@ -10,7 +10,6 @@
 // removed: the buffer still holds the command line, and acting on that would
 // make a directory called "mkdir" or remove one the user never named.
 #include <cstdio>
-#include <cstring>
 #include <iomanip>
 #include <iostream>
 
@@ -25,10 +24,15 @@ namespace {
 bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
 // A word too long for the buffer is cut at its room; the rest of it is
-// dropped, so that it does not turn up as the next command's name. std::cin
-// reads through C stdio's buffer for standard input, so the rest is dropped
-// there, straight from the buffer: through std::cin every byte would also
-// flush std::cout (the tie), for what may be gigabytes.
+// dropped, so that it does not turn up as the next command's name. Whether
+// the word goes on is told by the byte the stream holds next, not by the
+// stored text's length: a NUL inside the word ends the stored text early.
+// After a whole word that byte is the white space that ended it, already
+// buffered, and it stays unread.
+//
+// std::cin reads through C stdio's buffer for standard input, so the rest is
+// dropped there, straight from the buffer: through std::cin every byte would
+// also flush std::cout (the tie), for what may be gigabytes.
 void drop_rest_of_word() {
   if (!std::cin.good()) return;
   std::FILE* const input = stdin;
@@ -38,8 +42,8 @@ void drop_rest_of_word() {
     std::cin.setstate(std::ios::eofbit);
     return;
   }
-  // The white space that ends the word stays unread; a byte that cannot be
-  // put back leaves the input in no state to be trusted.
+  // A byte that cannot be put back leaves the input in no state to be
+  // trusted.
   if (std::ungetc(next, input) == EOF) std::cin.setstate(std::ios::badbit);
 }
 
@@ -48,7 +52,7 @@ bool read_name(const char* prompt, char* command_buffer) {
   std::cout << prompt;
   std::cin >> std::setw(command_buffer_size) >> command_buffer;
   if (std::cin.fail()) return false;
-  if (std::strlen(command_buffer) == command_buffer_size - 1) drop_rest_of_word();
+  drop_rest_of_word();
   return true;
 }
 

@@ -6,16 +6,18 @@
 // length byte and that many bytes: what one read of standard input gets.
 //
 // Beyond "no crash" it checks that everything written is made of the
-// shell's own texts, listed names and numbers, and that every name given to
-// mkdir or rmdir is (up to its first NUL) a word the input stream really
-// read: never the command line itself.
+// shell's own texts, listed names and numbers, and that the names given to
+// mkdir and rmdir are, one by one, the words the input stream read, each cut
+// to the buffer's room and read up to its first NUL.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <ext/stdio_sync_filebuf.h>
 #include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "command_loop.h"
 #include "memory_world.h"
@@ -96,14 +98,31 @@ void check_output(const std::string& text, const std::set<std::string>& names, b
   }
 }
 
+// The names the input stream hands out, in order: each whole word of what it
+// took (white space ends a word, a NUL does not), cut to the buffer's room
+// of 1000 bytes, and read up to its first NUL. A dropped rest never starts
+// a name of its own.
+std::vector<std::string> words_as_cut(const std::string& streamed) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < streamed.size() && is_space(streamed[at])) ++at;
+    if (at == streamed.size()) return names;
+    const std::size_t start = at;
+    while (at < streamed.size() && !is_space(streamed[at])) ++at;
+    const std::string cut = streamed.substr(start, std::min<std::size_t>(at - start, 1000));
+    names.push_back(cut.substr(0, cut.find('\0')));
+  }
+}
+
+// Every name given to mkdir or rmdir is the next word the stream handed
+// out, as it was cut: never the command line, and never bytes of a rest
+// that should have been dropped.
 void check_names_touched() {
-  for (const std::string& name : world.names_touched) {
-    // A word may begin with a NUL byte; its name is then empty.
-    if (name.size() > 1000) fail("name too long", name);
-    for (char c : name) {
-      if (is_space(c)) fail("name with white space", name);
-    }
-    if (world.streamed_in.find(name) == std::string::npos) fail("name never read", name);
+  const std::vector<std::string> words = words_as_cut(world.streamed_in);
+  if (world.names_touched.size() > words.size()) fail("more names than words", "");
+  for (std::size_t i = 0; i < world.names_touched.size(); ++i) {
+    if (world.names_touched[i] != words[i]) fail("name is not the next word", world.names_touched[i]);
   }
 }
 

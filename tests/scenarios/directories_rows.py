@@ -118,6 +118,12 @@ ROWS += [
         send("mkdir\n"), send("a" * 1000 + "tail\n"), send("mkdir\n"), send("b\n"),
         send("exit\n"),
         output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
+    # The NUL ends the stored name, but not the word: its rest, "exit"
+    # included, is still dropped.
+    row("a word longer than the buffer with a NUL in it: its rest is dropped too",
+        send("mkdir\n"), send("a\0" + "b" * 1022 + "exit\n"), send("mkdir\n"), send("c\n"),
+        send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d c"]),
     row("two words on the prompt's line: the next prompt takes the second at once",
         send("mkdir\n"), send("a b\n"), send("mkdir\n"),
         shows(MKDIR + "success.\n" + MKDIR), send("exit\n"),
