@@ -9,9 +9,9 @@
 // shell's own texts, listed names and numbers, and that the names given to
 // mkdir and rmdir are, one by one, the words the input stream read, each cut
 // to the buffer's room and read up to its first NUL.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <ext/stdio_sync_filebuf.h>
 #include <iostream>
@@ -122,7 +122,8 @@ void check_names_touched() {
   const std::vector<std::string> words = words_as_cut(world.streamed_in);
   if (world.names_touched.size() > words.size()) fail("more names than words", "");
   for (std::size_t i = 0; i < world.names_touched.size(); ++i) {
-    if (world.names_touched[i] != words[i]) fail("name is not the next word", world.names_touched[i]);
+    if (world.names_touched[i] != words[i])
+      fail("name is not the next word", world.names_touched[i]);
   }
 }
 
