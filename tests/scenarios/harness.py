@@ -390,6 +390,13 @@ class Session:
         waits for a line from it. Waiting looks like: the host blocked
         reading the terminal, and neither it nor the program woken, nor any
         output written, for a while."""
+        # The host owns the terminal once it has put it in raw mode. A key
+        # typed before that meets the terminal's own line editing: the kernel
+        # echoes it and turns Enter's CR into LF, which the console then
+        # takes for Ctrl+J, and the line never ends.
+        if self.terminal_side is None or \
+                termios.tcgetattr(self.terminal_side)[3] & termios.ICANON:
+            return False
         if self.console_host is None:
             self.console_host = console_host(self.input_link)
         if self.console_host is None or not blocked_reading(
@@ -406,6 +413,18 @@ class Session:
         time.sleep(0.1)
         self.drain()
         return activity() == before
+
+    def console_state(self):
+        """What a failing console row saw, to tell a slow screen from lost
+        input: the raw bytes, the terminal's mode, and where the console host
+        and the program are blocked."""
+        local_flags = termios.tcgetattr(self.terminal_side)[3] if self.terminal_side else None
+        return ["raw output %r" % self.output,
+                "terminal in line mode: %s" % (
+                    None if local_flags is None else bool(local_flags & termios.ICANON)),
+                "console host %s blocked in %r" % (
+                    self.console_host, self.console_host and blocked_calls(self.console_host)),
+                "program blocked in %r" % blocked_calls(self.process.pid)]
 
     def _woken_since_sent(self):
         # A terminal hands typed bytes to the shell's side a moment after
@@ -574,9 +593,15 @@ def run_row(target, row_, scratch):
         session = Session(target, row_, directory, scratch)
         try:
             run_steps(session, problems)
+            # Seen as it was when the steps went wrong, before the end.
+            console_state = session.console_state() if problems and session.on_console else []
             check_outcome(session, directory, entries, problems)
+            if problems and session.on_console:
+                problems.extend(console_state or session.console_state())
         except TimeoutError as error:
             problems.append(str(error))
+            if session.on_console:
+                problems.extend(session.console_state())
         finally:
             session.close()
     finally:
