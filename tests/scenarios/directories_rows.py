@@ -149,6 +149,64 @@ ROWS += [
         win32=dict(output=MKDIR + "Error code = 123\n" + FAREWELL, tree=[])),
 ]
 
+# Windows' own name rules, which the POSIX build does not copy: each row
+# says what each build does.
+FORBIDDEN = '*?"<>|'
+
+
+def absolute_name(suffix, leading="/"):
+    """Types the row directory's absolute path, with a leading separator
+    doubled or not, and suffix after it."""
+    return Do(lambda session: os.write(
+        session.input_write, leading.encode() + session.directory.encode() + suffix + b"\n"))
+
+
+ROWS += [
+    row("upper and lower case make two names on POSIX and one on Windows",
+        send("mkdir\n"), send("A\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d A", "d a"],
+        win32=dict(output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL,
+                   tree=["d A"])),
+    row("a trailing dot is kept on POSIX and dropped on Windows",
+        send("mkdir\n"), send("a.\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d a."], win32=dict(tree=["d a"])),
+    # Windows drops the dots and is left with the current directory.
+    row("a name of dots only is a new name on POSIX and the current directory on Windows",
+        send("mkdir\n"), send("...\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d ..."],
+        win32=dict(output=MKDIR + "Error code = 183\n" + FAREWELL, tree=[])),
+    # Under Wine, con is refused as an invalid handle, and nul "succeeds"
+    # without making anything.
+    row("device names are ordinary names on POSIX and devices on Windows",
+        send("mkdir\n"), send("con\n"), send("mkdir\n"), send("nul\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d con", "d nul"],
+        win32=dict(output=MKDIR + "Error code = 6\n" + MKDIR + FAREWELL + "success.\n",
+                   tree=[])),
+    row("a leading // is the root on POSIX and a network path on Windows",
+        send("mkdir\n"), absolute_name(b"/made", leading="/"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d made"],
+        win32=dict(output=MKDIR + "Error code = 3\n" + FAREWELL, tree=[])),
+    row("Windows' forbidden characters are ordinary bytes of a POSIX name",
+        *[step for c in FORBIDDEN for step in (send("mkdir\n"), send("xy%sz\n" % c))],
+        send("exit\n"),
+        output=MKDIR + ("success.\n" + MKDIR) * (len(FORBIDDEN) - 1) + FAREWELL + "success.\n",
+        tree=["d xy%sz" % c for c in FORBIDDEN],
+        win32=dict(output=(MKDIR + "Error code = 123\n") * len(FORBIDDEN) + FAREWELL,
+                   tree=[])),
+    # Windows refuses a colon too (and one after a single letter names a
+    # drive); Wine makes the name, as POSIX does.
+    row("a colon inside a name is an ordinary byte on POSIX, and under Wine",
+        send("mkdir\n"), send("xy:z\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d xy:z"]),
+    # The Windows build reads its input in text mode, where 0x1A ends it.
+    row("0x1A in a name from a pipe: a byte of the name on POSIX, the end of input on Windows",
+        send("mkdir\n"), send("ab\x1acd\n"), send("mkdir\n"), send("x\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n",
+        tree=["d ab\x1acd", "d x"],
+        # The second prompt is never flushed: the input stream has ended.
+        win32=dict(output=MKDIR + FAREWELL + "success.\n" + MKDIR, tree=["d ab"])),
+]
+
 # A name is also tested as a command in the same pass.
 ROWS += [
     row("mkdir exit makes exit and ends the run",
