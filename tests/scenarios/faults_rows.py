@@ -114,10 +114,12 @@ READ_ONLY = [
     ("rddir", "nope/missing", [], 3),
     ("rddir", "full", ["d full", "f full/x 1"], 145),
     ("rddir", "afile", ["f afile 0"], 267),
+    ("rddir", "p" * 256, [], 206),
 ]
 
 ROWS += [
-    row("%s %s on a read-only file system: Error code = %d" % (command, name, number),
+    row("%s %s on a read-only file system: Error code = %d"
+        % (command, name if len(name) < 40 else "a part of %d bytes" % len(name), number),
         send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
         read_only=True, builds=("native",),
         output=(MKDIR if command == "mkdir" else RDDIR) + "Error code = %d\n" % number

@@ -90,6 +90,9 @@ class Row:
     unprivileged: bool = False
     read_only: bool = False  # the row's directory mounted read-only
     file_size_limit: int = 0  # ulimit -f, in 512-byte blocks
+    # System-call faults strace injects, each as its -e inject= takes it:
+    # "mkdir:error=EIO", "read:error=EINTR:when=1".
+    inject: tuple = ()
     fake: str = ""  # script for the fake platform
     stderr: bytes = None  # checked when given
     # "any": a listing's lines may come in any order, as file systems differ;
@@ -268,7 +271,8 @@ def screen_of(text):
 
 def shell_wrapper(row_, command):
     """command, started as the row asks: with a standard descriptor closed,
-    a file-size limit, a read-only directory, or as an unprivileged user."""
+    a file-size limit, injected system-call faults, a read-only directory, or
+    as an unprivileged user."""
     script = []
     if row_.file_size_limit:
         script.append("ulimit -f %d" % row_.file_size_limit)
@@ -277,6 +281,9 @@ def shell_wrapper(row_, command):
     if script or redirections:
         script.append('exec "$0" "$@" ' + redirections)
         command = ["/bin/sh", "-c", "; ".join(script)] + command
+    if row_.inject:
+        injected = [option for spec in row_.inject for option in ("-e", "inject=" + spec)]
+        command = ["strace", "-f", "-qq", "-o", "/dev/null"] + injected + ["--"] + command
     if row_.read_only:
         # A private mount namespace: the read-only mount ends with the shell.
         command = ["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",

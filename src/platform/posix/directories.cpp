@@ -65,10 +65,14 @@ DWORD file_named_error(bool trailing_separator) {
 }
 
 // What is wrong with the name itself, as the disk shows it: missing, a
-// file, or a directory that holds entries; 0 for an empty directory.
+// file, or a directory that holds entries; 0 for an empty directory. A name
+// the disk cannot even look up (a part too long, say) says so itself.
 DWORD name_fault(const std::string& path, bool trailing_separator) {
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return missing_name_error(path);
+  if (lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return missing_name_error(path);
+    return win32_error_from_errno(errno);
+  }
   if (!S_ISDIR(status.st_mode)) return file_named_error(trailing_separator);
   if (holds_entries(path)) return ERROR_DIR_NOT_EMPTY;
   return 0;

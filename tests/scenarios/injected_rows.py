@@ -1,0 +1,90 @@
+"""System-call faults the kernel will not give on demand, injected by strace
+into the real program: each errno's Windows number, the retries of reads
+and writes, and a search that cannot start or go on. Native static build
+only: the calls are counted from the start of the process, and a dynamic
+program's loader makes calls of its own first."""
+
+from harness import row, send
+from texts import DOTS, FAREWELL, MKDIR
+
+
+def injected(name, *steps, inject, **options):
+    return row(name, *steps, inject=inject, builds=("native",), **options)
+
+
+# errno -> the Windows number, as a failed mkdir shows it. Every line of
+# the table, so that a changed number shows here.
+ERRNO_NUMBERS = [
+    ("EPERM", 5), ("ENOENT", 3), ("EIO", 31), ("EBADF", 6), ("ENOMEM", 8), ("EACCES", 5),
+    ("EBUSY", 170), ("EEXIST", 183), ("ENOTDIR", 3), ("EISDIR", 1), ("EINVAL", 87),
+    ("ENFILE", 4), ("EMFILE", 4), ("EFBIG", 112), ("ENOSPC", 112), ("EROFS", 5),
+    ("EPIPE", 232), ("ENAMETOOLONG", 206), ("ENOTEMPTY", 145), ("ELOOP", 1921),
+    ("EDQUOT", 112),
+    # Anything else is a general failure.
+    ("EXDEV", 31),
+]
+
+ROWS = [
+    injected("mkdir failing with %s: Error code = %d" % (errno, number),
+             send("mkdir\n"), send("x\n"), send("exit\n"), inject=("mkdir:error=" + errno,),
+             output=MKDIR + "Error code = %d\n" % number + FAREWELL, tree=[])
+    for errno, number in ERRNO_NUMBERS
+]
+
+# rmdir's own refinements: a busy directory or any other fault is what the
+# name shows first, and only then the table's number.
+ROWS += [
+    injected("rddir of an empty directory that is busy: Error code = 170",
+             send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
+             inject=("rmdir:error=EBUSY",), output="Enter name of directory of remove: "
+             "Error code = 170\n" + FAREWELL),
+    injected("rddir failing with EIO: Error code = 31",
+             send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
+             inject=("rmdir:error=EIO",), output="Enter name of directory of remove: "
+             "Error code = 31\n" + FAREWELL),
+]
+
+# Interrupted and would-block reads and writes are carried on: nothing shows.
+ROWS += [
+    injected("an interrupted command read is read again",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=1",),
+             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+    injected("a command read that would block waits, then reads",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=1",),
+             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+    injected("an interrupted wait for input is waited again",
+             send("exit\n"), inject=("read:error=EAGAIN:when=1", "poll:error=EINTR:when=1"),
+             output=FAREWELL),
+    injected("a wait for input that fails ends the run as the end of input does",
+             inject=("read:error=EAGAIN:when=1", "poll:error=ENOMEM:when=1"), output=FAREWELL),
+    injected("an interrupted farewell write is written again",
+             send("exit\n"), inject=("write:error=EINTR:when=1",), output=FAREWELL),
+    injected("a farewell write that would block waits, then writes",
+             send("exit\n"), inject=("write:error=EAGAIN:when=1",), output=FAREWELL),
+    injected("a farewell write whose wait fails: status 0",
+             send("exit\n"), inject=("write:error=EAGAIN:when=1", "poll:error=ENOMEM:when=1"),
+             output="", status=0),
+]
+
+# A search that cannot start prints nothing; one that breaks off ends the
+# listing there; a search that cannot be closed changes nothing.
+ROWS += [
+    injected("the current directory cannot be opened: nothing is listed",
+             send("dir\n"), send("exit\n"), inject=("openat:error=EMFILE",), output=FAREWELL),
+    injected("the directory stream cannot be made: nothing is listed",
+             send("dir\n"), send("exit\n"), inject=("newfstatat:error=ENOMEM:when=1",),
+             output=FAREWELL),
+    injected("the first read of the directory fails: nothing is listed",
+             send("dir\n"), send("exit\n"), inject=("getdents64:error=EIO:when=1",),
+             output=FAREWELL),
+    injected("a later read of the directory fails: the listing ends there",
+             send("dir\n"), send("exit\n"), fixture=["f a 1"],
+             inject=("getdents64:error=EIO:when=2",), output=DOTS + "a\t(1)\n" + FAREWELL),
+    injected("a file that cannot be looked at is listed with size 0",
+             send("dir\n"), send("exit\n"), fixture=["f a 7"],
+             inject=("newfstatat:error=EACCES:when=2",), output=DOTS + "a\t(0)\n" + FAREWELL),
+    injected("a search that cannot be closed changes nothing",
+             send("dir\n"), send("mkdir\n"), send("b\n"), send("exit\n"),
+             inject=("close:error=EIO",),
+             output=DOTS + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
+]
