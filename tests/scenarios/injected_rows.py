@@ -38,6 +38,11 @@ ROWS += [
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
              inject=("rmdir:error=EBUSY",), output="Enter name of directory of remove: "
              "Error code = 170\n" + FAREWELL),
+    # Some file systems say EEXIST for a directory that holds entries.
+    injected("rddir failing with EEXIST: Error code = 145",
+             send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
+             inject=("rmdir:error=EEXIST",), output="Enter name of directory of remove: "
+             "Error code = 145\n" + FAREWELL),
     injected("rddir failing with EIO: Error code = 31",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
              inject=("rmdir:error=EIO",), output="Enter name of directory of remove: "
@@ -70,7 +75,7 @@ ROWS += [
 # listing there; a search that cannot be closed changes nothing.
 ROWS += [
     injected("the current directory cannot be opened: nothing is listed",
-             send("dir\n"), send("exit\n"), inject=("openat:error=EMFILE",), output=FAREWELL),
+             send("dir\n"), send("exit\n"), inject=("openat:error=EMFILE:when=1",), output=FAREWELL),
     injected("the directory stream cannot be made: nothing is listed",
              send("dir\n"), send("exit\n"), inject=("newfstatat:error=ENOMEM:when=1",),
              output=FAREWELL),
@@ -85,6 +90,6 @@ ROWS += [
              inject=("newfstatat:error=EACCES:when=2",), output=DOTS + "a\t(0)\n" + FAREWELL),
     injected("a search that cannot be closed changes nothing",
              send("dir\n"), send("mkdir\n"), send("b\n"), send("exit\n"),
-             inject=("close:error=EIO",),
+             inject=("close:error=EIO:when=1",),
              output=DOTS + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
 ]
