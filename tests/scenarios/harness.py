@@ -90,6 +90,9 @@ class Row:
     unprivileged: bool = False
     read_only: bool = False  # the row's directory mounted read-only
     file_size_limit: int = 0  # ulimit -f, in 512-byte blocks
+    # The Windows console's code pages, set with chcp before the shell
+    # starts (Windows build, on a terminal); 0 leaves the console's own.
+    code_page: int = 0
     # System-call faults strace injects, each as its -e inject= takes it:
     # "mkdir:error=EIO", "read:error=EINTR:when=1".
     inject: tuple = ()
@@ -312,7 +315,11 @@ class Session:
         env = dict(target.env)
         if row_.fake:
             env["TARNWICK_FAKE"] = row_.fake
-        command = shell_wrapper(row_, list(target.command) + list(row_.args))
+        command = list(target.command) + list(row_.args)
+        if row_.code_page and target.build == "win32":
+            program = "Z:" + command[1].replace("/", "\\")
+            command = ["wine", "cmd", "/c", "chcp %d >nul && %s" % (row_.code_page, program)]
+        command = shell_wrapper(row_, command)
         if row_.terminal:
             self._start_on_terminal(command, env)
         else:

@@ -53,3 +53,18 @@ ROWS = [
                 output="mkdir\n" + MKDIR + "mkdir\nexit\n" + FAREWELL + MKDIR,
                 builds=("native",)),
 ]
+
+# A Windows console hands the program its input in the console's code page,
+# the OEM one (437) by default, and the narrow calls read the name in the
+# ANSI one (1252): a typed \xe9 arrives as 0x82, which 1252 reads as U+201A.
+# With the console set to the ANSI code page the name round-trips. The
+# names are checked as the bytes Wine stores, in UTF-8.
+TYPED_CAFE = "mkdir\n" + MKDIR + "caf\xc3\xa9\nexit\n" + FAREWELL + "success.\n"
+ROWS += [
+    on_terminal("an accented name typed at a console in its own code page",
+                send("mkdir\n"), send("caf\xc3\xa9\n"), send("exit\n"), output=TYPED_CAFE,
+                tree=["d caf\xe2\x80\x9a"], builds=("win32",)),
+    on_terminal("an accented name typed at a console set to the ANSI code page",
+                send("mkdir\n"), send("caf\xc3\xa9\n"), send("exit\n"), output=TYPED_CAFE,
+                tree=["d caf\xc3\xa9"], code_page=1252, builds=("win32",)),
+]
