@@ -86,6 +86,8 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   check "the zip holds one versioned folder with the program and its documents" zip_layout
   check "the zip's text files have CR LF line ends" texts_in_crlf
   check "the .exe's version resource gives the project's version" exe_version
+  exe_resources() { /usr/bin/python3 "$here/exe_resources.py" "$scratch/$folder/tarnwick.exe"; }
+  check "the .exe's manifest is where Windows reads it, and asks for no elevation" exe_resources
 fi
 echo "packages: $((total - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Packages the committed source twice, from two clones in different
-# folders, and checks that the .deb, the zip and SHA256SUMS come out the
-# same byte for byte.
+# folders, by builders with different umasks, time zones and languages, and
+# checks that the .deb, the zip and SHA256SUMS come out the same byte for
+# byte.
 #   check_reproducible.sh SOURCE_DIR
 set -euo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for clone in first "second/deeper"; do
-  git clone -q "$1" "$scratch/$clone"
-  "$scratch/$clone/scripts/package" > "$scratch/${clone%%/*}.log" 2>&1 ||
-    { cat "$scratch/${clone%%/*}.log"; exit 1; }
-done
+# The second builder differs in folder, umask, time zone and language.
+git clone -q "$1" "$scratch/first"
+(umask 022 && TZ=UTC LANG=C.UTF-8 "$scratch/first/scripts/package") > "$scratch/first.log" 2>&1 ||
+  { cat "$scratch/first.log"; exit 1; }
+git clone -q "$1" "$scratch/second/deeper"
+(umask 002 && TZ=Pacific/Kiritimati LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
+  "$scratch/second/deeper/scripts/package") > "$scratch/second.log" 2>&1 ||
+  { cat "$scratch/second.log"; exit 1; }
 failed=0
 for artifact in SHA256SUMS "$(cd "$scratch/first/dist" && ls ./*.deb)" \
     "$(cd "$scratch/first/dist" && ls ./*.zip)"; do
