@@ -18,7 +18,8 @@ check() {
   if "$2"; then echo "ok   $1"; else echo "FAIL $1"; failed=$((failed + 1)); fi
 }
 
-(cd "$1" && cpack -G DEB -B "$scratch/dist" >/dev/null)
+native_build=$1
+(cd "$native_build" && cpack -G DEB -B "$scratch/dist" >/dev/null)
 deb=$(ls "$scratch"/dist/*.deb)
 root=$scratch/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$scratch/work"
@@ -54,8 +55,21 @@ ships_licence_and_changelog() {
 removes_cleanly() {
   "${dpkg_here[@]}" -r tarnwick >/dev/null && [ ! -e "$root/usr/bin/tarnwick" ] && [ ! -e "$manual" ]
 }
+# The static libraries' sources are named, with their exact versions.
+records_built_using() {
+  dpkg-deb -f "$deb" Built-Using | grep -q -E '^glibc \(= [^)]+\), gcc-[0-9]+ \(= [^)]+\)$'
+}
+# An install under any prefix takes the program and its documents, and none
+# of the Debian package's own files.
+installs_under_a_prefix() {
+  cmake --install "$native_build" --prefix "$scratch/prefix" >/dev/null &&
+    [ -x "$scratch/prefix/bin/tarnwick" ] &&
+    [ -z "$(find "$scratch/prefix" -name 'changelog.Debian*' -o -path '*lintian*')" ]
+}
 
 check "lintian shows no error, warning or unexplained note" lintian_is_clean
+check "the .deb names the sources it has built in" records_built_using
+check "an install under a prefix has no Debian-only files" installs_under_a_prefix
 check "the .deb installs into a scratch root" installs
 check "the installed shell says farewell and exits 1" says_farewell
 check "the installed shell lists its directory" lists_its_directory
@@ -71,11 +85,11 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   (cd "$scratch" && unzip -q "$zip")
   zip_layout() {
     [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = \
-      "$folder/CHANGELOG.txt $folder/LICENSE.txt $folder/README.txt $folder/tarnwick.exe " ]
+      "$folder/CHANGELOG.txt $folder/LICENSE.txt $folder/NOTICE.txt $folder/README.txt $folder/tarnwick.exe " ]
   }
   texts_in_crlf() {
     local text
-    for text in README.txt LICENSE.txt CHANGELOG.txt; do
+    for text in README.txt LICENSE.txt CHANGELOG.txt NOTICE.txt; do
       [ "$(grep -c $'\r$' "$scratch/$folder/$text")" = "$(wc -l < "$scratch/$folder/$text")" ] ||
         return 1
     done
