@@ -9,7 +9,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "scenarios"))
-from proc import status_field  # noqa: E402
+from proc import READ_CALLS_X86_64, blocked_calls, status_field
 
 
 def build_floor(name, scratch):
@@ -77,9 +77,8 @@ def peak_memory_kib(command, input_bytes, cwd):
     peak = None
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
-        with open("/proc/%d/syscall" % pid) as handle:
-            waiting = handle.read().split()[:2] == ["0", "0x0"]  # read() on descriptor 0
-        if waiting:
+        if any(call in READ_CALLS_X86_64 and descriptor == 0
+               for _, call, descriptor in blocked_calls(pid)):
             peak = status_field(pid, "VmHWM")
             break
         time.sleep(0.005)

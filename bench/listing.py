@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import build_floor, median_ratio, peak_memory_kib, run_once  # noqa: E402
+from common import build_floor, median_ratio, peak_memory_kib, run_once
 
 
 def fill(directory, entries):

@@ -13,7 +13,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import median_ratio, run_once  # noqa: E402
+from common import median_ratio, run_once
 
 
 def main():

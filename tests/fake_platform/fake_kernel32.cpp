@@ -59,11 +59,8 @@ bool next_scripted_entry(WIN32_FIND_DATAA* data) {
   const std::size_t first = entry.find(':');
   const std::size_t second = entry.find(':', first + 1);
   const unsigned long long size = std::strtoull(entry.c_str() + first + 1, nullptr, 10);
-  data->dwFileAttributes = static_cast<DWORD>(std::strtoul(entry.c_str(), nullptr, 16));
-  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-  std::strncpy(data->cFileName, entry.c_str() + second + 1, MAX_PATH - 1);
-  data->cFileName[MAX_PATH - 1] = '\0';
+  fill_find_record(data, entry.c_str() + second + 1,
+                   static_cast<DWORD>(std::strtoul(entry.c_str(), nullptr, 16)), size);
   ++entries_given;
   return true;
 }

@@ -17,7 +17,7 @@ int standard_input = 0;
 int standard_output = 1;
 int search_token = 0;
 std::map<std::string, long long>::const_iterator search_at;
-bool search_listed_dots = false;
+bool search_open = false;
 int search_dots_given = 0;
 
 BOOL fail_with(DWORD error_number) {
@@ -37,12 +37,12 @@ std::size_t longest_part(const std::string& name) {
   }
 }
 
-// What Windows refuses in a name: more than MAX_PATH bytes, a part of more
-// than 255, and its forbidden characters.
+// What the stand-in refuses in a name: more than MAX_PATH bytes, and a part
+// of more than 255, so that every name made fits the search record; and an
+// empty name.
 DWORD invalid_name(const std::string& name) {
   if (name.size() > MAX_PATH || longest_part(name) > 255) return ERROR_FILENAME_EXCED_RANGE;
-  if (name.empty() || name.find_first_of("\"*?<>|:") != std::string::npos)
-    return ERROR_INVALID_NAME;
+  if (name.empty()) return ERROR_INVALID_NAME;
   return 0;
 }
 
@@ -62,12 +62,8 @@ bool has_children(const std::string& name) {
 bool top_level(const std::string& name) { return name.find('/') == std::string::npos; }
 
 void fill(WIN32_FIND_DATAA* data, const std::string& name, long long size) {
-  data->dwFileAttributes = size < 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  const auto bytes = static_cast<unsigned long long>(size < 0 ? 0 : size);
-  data->nFileSizeHigh = static_cast<DWORD>(bytes >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(bytes & 0xFFFFFFFFu);
-  std::strncpy(data->cFileName, name.c_str(), MAX_PATH - 1);
-  data->cFileName[MAX_PATH - 1] = '\0';
+  fill_find_record(data, name.c_str(), size < 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL,
+                   static_cast<unsigned long long>(size < 0 ? 0 : size));
 }
 
 bool next_listed(WIN32_FIND_DATAA* data) {
@@ -148,7 +144,7 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
 HANDLE FindFirstFileA(LPCSTR /*lpFileName*/, LPWIN32_FIND_DATAA lpFindFileData) {
   search_at = world.entries.begin();
   search_dots_given = 0;
-  search_listed_dots = true;
+  search_open = true;
   next_listed(lpFindFileData);
   return &search_token;
 }
@@ -160,7 +156,7 @@ BOOL FindNextFileA(HANDLE /*hFindFile*/, LPWIN32_FIND_DATAA lpFindFileData) {
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-  if (hFindFile != &search_token || !search_listed_dots) __builtin_trap();
-  search_listed_dots = false;
+  if (hFindFile != &search_token || !search_open) __builtin_trap();
+  search_open = false;
   return TRUE;
 }

@@ -11,11 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 version=$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failed=0
-total=0
+failed=
 check() {
-  total=$((total + 1))
-  if "$2"; then echo "ok   $1"; else echo "FAIL $1"; failed=$((failed + 1)); fi
+  if "$2"; then echo "ok   $1"; else echo "FAIL $1"; failed=yes; fi
 }
 
 native_build=$1
@@ -103,5 +101,4 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   exe_resources() { /usr/bin/python3 "$here/exe_resources.py" "$scratch/$folder/tarnwick.exe"; }
   check "the .exe's manifest is where Windows reads it, and asks for no elevation" exe_resources
 fi
-echo "packages: $((total - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+[ -z "$failed" ]

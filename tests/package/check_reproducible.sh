@@ -15,15 +15,14 @@ git clone -q "$1" "$scratch/second/deeper"
 (umask 002 && TZ=Pacific/Kiritimati LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
   "$scratch/second/deeper/scripts/package") > "$scratch/second.log" 2>&1 ||
   { cat "$scratch/second.log"; exit 1; }
-failed=0
+failed=
 for artifact in SHA256SUMS "$(cd "$scratch/first/dist" && ls ./*.deb)" \
     "$(cd "$scratch/first/dist" && ls ./*.zip)"; do
   if cmp "$scratch/first/dist/$artifact" "$scratch/second/deeper/dist/$artifact"; then
     echo "ok   $artifact is the same from both clones"
   else
     echo "FAIL $artifact differs between the clones"
-    failed=$((failed + 1))
+    failed=yes
   fi
 done
-echo "reproducible: $((3 - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+[ -z "$failed" ]

@@ -13,8 +13,8 @@ end the trees left behind and the exit statuses. The differences the
 README lists as intended (Windows' own name rules, a part of 256 to 260
 bytes, Wine's faults) are left out of the names by construction.
 
-Prints each differing session with its seed and closes with
-"N passed, N failed", a session a test.
+Prints each differing session with its seed, and how many sessions and
+pieces it ran; exits 1 when any session differed.
 """
 
 import argparse
@@ -27,8 +27,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-import run  # noqa: E402
+import harness
+import run
 
 # The shell works four levels down in its own directory, so that a name
 # climbing with ".." stays within the session (names have at most four parts).
@@ -154,7 +154,8 @@ def main():
                run.target_for("win32", arguments.win32, arguments.wine_prefix))
 
     deadline = time.monotonic() + arguments.seconds
-    passed = failed = pieces_sent = 0
+    sessions = pieces_sent = 0
+    any_differed = False
     workers = min(4, os.cpu_count() or 1)
     with tempfile.TemporaryDirectory(prefix="tarnwick-diff-") as scratch, \
             concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
@@ -174,18 +175,16 @@ def main():
                 running, return_when=concurrent.futures.FIRST_COMPLETED)
             for future in done:
                 pieces, problems = future.result()
+                sessions += 1
                 pieces_sent += len(pieces)
                 if problems:
-                    failed += 1
+                    any_differed = True
                     print("FAIL session %d: %r" % (future.seed, pieces))
                     for problem in problems:
                         print("    " + problem)
-                else:
-                    passed += 1
     print("differential: %d sessions of %d pieces from seed %d"
-          % (passed + failed, pieces_sent, arguments.seed))
-    print("differential: %d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+          % (sessions, pieces_sent, arguments.seed))
+    return 1 if any_differed else 0
 
 
 if __name__ == "__main__":

@@ -6,6 +6,25 @@ from harness import Do, row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR
 
 
+def outcome_text(command, outcome):
+    """All a command writes when its prompt is answered and the shell then
+    ends: an error line at once, or "success." after the farewell text."""
+    if outcome == "success":
+        return PROMPTS[command] + FAREWELL + "success.\n"
+    return PROMPTS[command] + "Error code = %d\n" % outcome + FAREWELL
+
+
+def answered(description, command, name, outcome, win32=None, **options):
+    """command, its prompt answered with name (a text, or a step that types
+    it), then exit. win32: the Windows build's (outcome, tree) where it
+    differs; a tree of None is the fixture, unchanged."""
+    answer = name if isinstance(name, Do) else send(name + "\n")
+    if win32 is not None:
+        options["win32"] = dict(output=outcome_text(command, win32[0]), tree=win32[1])
+    return row(description, send(command + "\n"), answer, send("exit\n"),
+               output=outcome_text(command, outcome), **options)
+
+
 # What each build says when the call fails: the Windows error number, the
 # same on both builds.
 ERRORS = [
@@ -44,10 +63,8 @@ ERRORS = [
 ]
 
 ROWS = [
-    row("%s %s: Error code = %d" % (command, what, number),
-        send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
-        cwd="here" if name == "../here" else "",
-        output=PROMPTS[command] + "Error code = %d\n" % number + FAREWELL)
+    answered("%s %s: Error code = %d" % (command, what, number), command, name, number,
+             fixture=fixture, cwd="here" if name == "../here" else "")
     for what, fixture, command, name, number in ERRORS
 ]
 
@@ -63,35 +80,11 @@ RESOLVED = [
 ]
 
 ROWS += [
-    row("%s %s: success" % (command, name), send(command + "\n"), send(name + "\n"),
-        send("exit\n"), fixture=["d top"] + ["d top/" + entry[2:] for entry in fixture],
-        cwd="top", output=PROMPTS[command] + FAREWELL + "success.\n",
-        tree=["d top"] + ["d top/" + entry[2:] for entry in tree])
+    answered("%s %s: success" % (command, name), command, name, "success",
+             fixture=["d top"] + ["d top/" + entry[2:] for entry in fixture], cwd="top",
+             tree=["d top"] + ["d top/" + entry[2:] for entry in tree])
     for command, name, fixture, tree in
     [(c, n.replace("%s", "top"), f, t) for c, n, f, t in RESOLVED]
-]
-
-# A part of 256 to 260 bytes is too long for Windows; Wine looks for it and
-# says it is missing.
-ROWS += [
-    row("%s a part of 256 bytes: Error code = 206" % command,
-        send(command + "\n"), send("p" * 256 + "\n"), send("exit\n"),
-        output=PROMPTS[command] + "Error code = 206\n" + FAREWELL,
-        win32=dict(output=PROMPTS[command] + "Error code = %d\n" % number + FAREWELL))
-    for command, number in (("mkdir", 2), ("rddir", 2))
-]
-
-# A symbolic link is not a directory to rmdir, and stays; Wine removes the
-# target of a link to a directory and says a dangling one is missing.
-ROWS += [
-    row("rddir of a symbolic link to a directory: Error code = 267",
-        send("rddir\n"), send("to-real\n"), send("exit\n"),
-        fixture=["d real", "link to-real -> real"], builds=("native",),
-        output=RDDIR + "Error code = 267\n" + FAREWELL),
-    row("rddir of a dangling symbolic link: Error code = 267",
-        send("rddir\n"), send("broken\n"), send("exit\n"),
-        fixture=["link broken -> nowhere"], builds=("native",),
-        output=RDDIR + "Error code = 267\n" + FAREWELL),
 ]
 
 # Windows refuses to remove the directory a process works in, by any name.
@@ -102,11 +95,6 @@ ROWS.append(
         fixture=["d here"], cwd="here", output=RDDIR + "Error code = 32\n" + FAREWELL))
 
 ROWS += [
-    # Wine reports success here and leaves the directory in place, so the
-    # row runs on the native build only.
-    row("rddir in a parent without write permission: Error code = 5",
-        send("rddir\n"), send("ro/inner\n"), send("exit\n"), fixture=["d ro/inner", "locked ro"],
-        output=RDDIR + "Error code = 5\n" + FAREWELL, builds=("native",)),
     row("mkdir and rddir succeed, and success waits for the next flush point",
         send("mkdir\n"), send("new\n"), shows(MKDIR), send("rddir\n"),
         shows(MKDIR + "success.\n" + RDDIR), send("old\n"), send("exit\n"), fixture=["d old"],
@@ -114,16 +102,6 @@ ROWS += [
     row("a pending success comes out ahead of the next error line",
         send("mkdir\n"), send("a\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
         output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL, tree=["d a"]),
-    row("a word longer than the buffer is cut, and its rest is dropped",
-        send("mkdir\n"), send("a" * 1000 + "tail\n"), send("mkdir\n"), send("b\n"),
-        send("exit\n"),
-        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
-    # The NUL ends the stored name, but not the word: its rest, "exit"
-    # included, is still dropped.
-    row("a word longer than the buffer with a NUL in it: its rest is dropped too",
-        send("mkdir\n"), send("a\0" + "b" * 1022 + "exit\n"), send("mkdir\n"), send("c\n"),
-        send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d c"]),
     row("two words on the prompt's line: the next prompt takes the second at once",
         send("mkdir\n"), send("a b\n"), send("mkdir\n"),
         shows(MKDIR + "success.\n" + MKDIR), send("exit\n"),
@@ -139,14 +117,6 @@ ROWS += [
         output=MKDIR + "success.\n" + DOTS + "Directory :caf\xe9\n" + FAREWELL,
         # Wine keeps the name in code page 1252 and stores it as UTF-8.
         tree=["d caf\xe9"], win32=dict(tree=["d caf\xc3\xa9"])),
-    row("a backslash is an ordinary byte of a POSIX name and a separator on Windows",
-        send("mkdir\n"), send("x\\y\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d x\\y"],
-        win32=dict(output=MKDIR + "Error code = 3\n" + FAREWELL, tree=[])),
-    row("a double quote is an ordinary byte of the name",
-        send("mkdir\n"), send('"q"\n'), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=['d "q"'],
-        win32=dict(output=MKDIR + "Error code = 123\n" + FAREWELL, tree=[])),
 ]
 
 # Windows' own name rules, which the POSIX build does not copy: each row
@@ -167,14 +137,6 @@ ROWS += [
         output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d A", "d a"],
         win32=dict(output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL,
                    tree=["d A"])),
-    row("a trailing dot is kept on POSIX and dropped on Windows",
-        send("mkdir\n"), send("a.\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d a."], win32=dict(tree=["d a"])),
-    # Windows drops the dots and is left with the current directory.
-    row("a name of dots only is a new name on POSIX and the current directory on Windows",
-        send("mkdir\n"), send("...\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d ..."],
-        win32=dict(output=MKDIR + "Error code = 183\n" + FAREWELL, tree=[])),
     # Under Wine, con is refused as an invalid handle, and nul "succeeds"
     # without making anything.
     row("device names are ordinary names on POSIX and devices on Windows",
@@ -182,10 +144,6 @@ ROWS += [
         output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d con", "d nul"],
         win32=dict(output=MKDIR + "Error code = 6\n" + MKDIR + FAREWELL + "success.\n",
                    tree=[])),
-    row("a leading // is the root on POSIX and a network path on Windows",
-        send("mkdir\n"), absolute_name(b"/made", leading="/"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d made"],
-        win32=dict(output=MKDIR + "Error code = 3\n" + FAREWELL, tree=[])),
     row("Windows' forbidden characters are ordinary bytes of a POSIX name",
         *[step for c in FORBIDDEN for step in (send("mkdir\n"), send("xy%sz\n" % c))],
         send("exit\n"),
@@ -193,11 +151,6 @@ ROWS += [
         tree=["d xy%sz" % c for c in FORBIDDEN],
         win32=dict(output=(MKDIR + "Error code = 123\n") * len(FORBIDDEN) + FAREWELL,
                    tree=[])),
-    # Windows refuses a colon too (and one after a single letter names a
-    # drive); Wine makes the name, as POSIX does.
-    row("a colon inside a name is an ordinary byte on POSIX, and under Wine",
-        send("mkdir\n"), send("xy:z\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d xy:z"]),
     # The Windows build reads its input in text mode, where 0x1A ends it.
     row("0x1A in a name from a pipe: a byte of the name on POSIX, the end of input on Windows",
         send("mkdir\n"), send("ab\x1acd\n"), send("mkdir\n"), send("x\n"), send("exit\n"),
@@ -205,6 +158,70 @@ ROWS += [
         tree=["d ab\x1acd", "d x"],
         # The second prompt is never flushed: the input stream has ended.
         win32=dict(output=MKDIR + FAREWELL + "success.\n" + MKDIR, tree=["d ab"])),
+]
+
+# One prompt answered, then exit: what each build says, where they differ
+# among Windows' own name rules, or where only one build can show it.
+ANSWERS = [
+    # Windows finds the part too long; Wine looks for it and says it is missing.
+    ("mkdir a part of 256 bytes: Error code = 206", [], "mkdir", "p" * 256, 206,
+     dict(win32=(2, None))),
+    ("rddir a part of 256 bytes: Error code = 206", [], "rddir", "p" * 256, 206,
+     dict(win32=(2, None))),
+    # A symbolic link is not a directory to rmdir, and stays; Wine removes
+    # the target of a link to a directory and says a dangling one is missing.
+    ("rddir of a symbolic link to a directory: Error code = 267",
+     ["d real", "link to-real -> real"], "rddir", "to-real", 267, dict(builds=("native",))),
+    ("rddir of a dangling symbolic link: Error code = 267", ["link broken -> nowhere"],
+     "rddir", "broken", 267, dict(builds=("native",))),
+    # Wine reports success here and leaves the directory in place.
+    ("rddir in a parent without write permission: Error code = 5", ["d ro/inner", "locked ro"],
+     "rddir", "ro/inner", 5, dict(builds=("native",))),
+    ("a backslash is an ordinary byte of a POSIX name and a separator on Windows", [],
+     "mkdir", "x\\y", "success", dict(tree=["d x\\y"], win32=(3, []))),
+    ("a double quote is an ordinary byte of the name", [], "mkdir", '"q"', "success",
+     dict(tree=['d "q"'], win32=(123, []))),
+    ("a trailing dot is kept on POSIX and dropped on Windows", [], "mkdir", "a.", "success",
+     dict(tree=["d a."], win32=("success", ["d a"]))),
+    # Windows drops the dots and is left with the current directory.
+    ("a name of dots only is a new name on POSIX and the current directory on Windows", [],
+     "mkdir", "...", "success", dict(tree=["d ..."], win32=(183, []))),
+    ("a leading // is the root on POSIX and a network path on Windows", [], "mkdir",
+     absolute_name(b"/made", leading="/"), "success", dict(tree=["d made"], win32=(3, []))),
+    # Windows refuses a colon too (and one after a single letter names a
+    # drive); Wine makes the name, as POSIX does.
+    ("a colon inside a name is an ordinary byte on POSIX, and under Wine", [], "mkdir",
+     "xy:z", "success", dict(tree=["d xy:z"])),
+    ("mkdir mkdir only makes mkdir: that test came first", [], "mkdir", "mkdir", "success",
+     dict(tree=["d mkdir"])),
+]
+
+ROWS += [answered(description, command, name, outcome, fixture=fixture, **options)
+         for description, fixture, command, name, outcome, options in ANSWERS]
+
+# A word too long for the buffer: what is left of it is dropped, whatever
+# it holds, and the next prompt takes the next word. Each row: the line
+# typed at the first mkdir prompt, the word typed at the second (None: it
+# is still on that line), the first outcome and the tree.
+LONG_WORDS = [
+    ("a word longer than the buffer is cut, and its rest is dropped",
+     "a" * 1000 + "tail\n", "b", 206, ["d b"]),
+    # The NUL ends the stored name, but not the word: its rest, "exit"
+    # included, is still dropped.
+    ("a word longer than the buffer with a NUL in it: its rest is dropped too",
+     "a\0" + "b" * 1022 + "exit\n", "c", "success", ["d a", "d c"]),
+    ("a 1 MB name is cut to the buffer's room and refused", "n" * 1000000 + "\n", "ok", 206,
+     ["d ok"]),
+    ("a 10 MB name is dropped in bulk; the next prompt takes the next word",
+     "n" * 10000000 + " ok\n", None, 206, ["d ok"]),
+]
+
+ROWS += [
+    row(description, send("mkdir\n"), send(line), send("mkdir\n"),
+        *([send(second + "\n")] if second else []), send("exit\n"),
+        output=MKDIR + ("success.\n" if first == "success" else "Error code = %d\n" % first)
+        + MKDIR + FAREWELL + "success.\n", tree=tree)
+    for description, line, second, first, tree in LONG_WORDS
 ]
 
 # A name is also tested as a command in the same pass.
@@ -225,9 +242,6 @@ ROWS += [
     row("rddir exit removes exit and ends the run",
         send("rddir\n"), send("exit\n"), fixture=["d exit"],
         output=RDDIR + FAREWELL + "success.\n", tree=[]),
-    row("mkdir mkdir only makes mkdir: that test came first",
-        send("mkdir\n"), send("mkdir\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d mkdir"]),
 ]
 
 # The input ends at the prompt: nothing is made or removed, and no outcome

@@ -5,7 +5,7 @@ import os
 import time
 
 from harness import Do, blocked_in, row, send
-from texts import DOTS, FAREWELL, MKDIR, RDDIR
+from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
 
@@ -92,13 +92,6 @@ ROWS = [
         output=MKDIR + FAREWELL + "success.\n", tree=["d \x1a"], builds=("native",)),
     row("a 1 MB line with no line end is read 1000 bytes at a time and ignored",
         send("x" * 1000000), output=FAREWELL),
-    row("a 10 MB name is dropped in bulk; the next prompt takes the next word",
-        send("mkdir\n"), send("n" * 10000000 + " ok\n"), send("mkdir\n"), send("exit\n"),
-        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d ok"]),
-    row("a 1 MB name is cut to the buffer's room and refused",
-        send("mkdir\n"), send("n" * 1000000 + "\n"), send("mkdir\n"), send("ok\n"),
-        send("exit\n"),
-        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d ok"]),
     row("bytes 0x80-0xFF and control bytes in command lines do nothing",
         send("\xff\xfe\x80dir\n"), send("\x1b[Aexit\n"), send("\t\v\f\n"), output=FAREWELL),
 ]
@@ -122,7 +115,6 @@ ROWS += [
         % (command, name if len(name) < 40 else "a part of %d bytes" % len(name), number),
         send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
         read_only=True, builds=("native",),
-        output=(MKDIR if command == "mkdir" else RDDIR) + "Error code = %d\n" % number
-        + FAREWELL)
+        output=PROMPTS[command] + "Error code = %d\n" % number + FAREWELL)
     for command, name, fixture, number in READ_ONLY
 ]

@@ -25,14 +25,13 @@ import tempfile
 import termios
 import time
 
-from proc import blocked_calls, descriptor_link, status_field
+from proc import (READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls, descriptor_link,
+                  status_field)
 
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
 SCREEN = (24, 80)  # rows and columns of a row's terminal
 
-# The read system calls a blocked shell may be in: x86_64 read, pread64 and
-# readv for the native build; i386 read, readv and pread64 under Wine.
-READ_CALLS = {"native": {0, 17, 19}, "fake": {0, 17, 19}, "win32": {3, 145, 180}}
+READ_CALLS = {"native": READ_CALLS_X86_64, "fake": READ_CALLS_X86_64, "win32": READ_CALLS_I386}
 # The native build also waits for a non-blocking input in poll or ppoll.
 POLL_CALLS = {"native": {7, 271}, "fake": set(), "win32": set()}
 
@@ -79,6 +78,8 @@ class Row:
     tree: list = None  # None: the fixture, unchanged
     # What the Windows build gives instead: a dict of output, status, tree.
     win32: dict = None
+    # Where the row runs: a row with a fake-platform script runs on the fake
+    # build alone.
     builds: tuple = ("native", "win32")
     terminal: bool = False  # standard input and output on a pseudo-terminal
     stdin: str = "pipe"  # or "closed", "nonblocking", "directory"
@@ -108,6 +109,8 @@ def row(name, *steps, output, **options):
                         for key, value in (options.get("win32") or {}).items()}
     if options.get("stderr") is not None:
         options["stderr"] = as_bytes(options["stderr"])
+    if options.get("fake"):
+        options["builds"] = ("fake",)
     return Row(name=name, steps=list(steps), output=as_bytes(output), **options)
 
 

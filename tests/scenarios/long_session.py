@@ -15,9 +15,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-import run  # noqa: E402
-from proc import status_field  # noqa: E402
+import harness
+import run
+from proc import status_field
 
 CHUNK = 4000  # bytes typed at once: less than a terminal line's 4095
 
@@ -85,7 +85,6 @@ def main():
           % (commands, early_peak, 2 * warm_up, late_peak))
     for problem in problems:
         print("FAIL " + problem)
-    print("long session: %d passed, %d failed" % (int(not problems), int(bool(problems))))
     return 1 if problems else 0
 
 

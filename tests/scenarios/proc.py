@@ -3,6 +3,12 @@ system call each thread is blocked in, and the fields of its status file."""
 
 import os
 
+# The read system calls a process blocked reading may be in: read, pread64
+# and readv, by their numbers on x86_64 and on i386 (a 32-bit Windows
+# program under Wine).
+READ_CALLS_X86_64 = frozenset({0, 17, 19})
+READ_CALLS_I386 = frozenset({3, 145, 180})
+
 
 def tasks_of(pid):
     """The threads of pid and of all its descendants, as (pid, tid)."""

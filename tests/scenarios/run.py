@@ -4,9 +4,9 @@
     run.py --build native --binary build/native/tarnwick --table spine
     run.py --build win32 --binary build/win32/tarnwick.exe --wine-prefix DIR --table spine
 
-A table is a file NAME_rows.py beside this one. Prints a line per row and
-closes with "N passed, N failed"; exits 1 when a row fails, and 77 (skipped)
-when the table has no row for the build or the build is not there.
+A table is a file NAME_rows.py beside this one. Prints each row that fails,
+with what was wrong, and exits 1 then; exits 77 (skipped) when the table has
+no row for the build or the build is not there. CTest does the counting.
 """
 
 import argparse
@@ -19,11 +19,18 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import harness  # noqa: E402
+import harness
 
 SKIPPED = 77
 TABLES = sorted(os.path.basename(path)[:-len("_rows.py")]
                 for path in glob.glob(os.path.join(HERE, "*_rows.py")))
+
+
+def wine_environment():
+    """The variables wine.env sets, as wine_prefix.sh reads them too."""
+    with open(os.path.join(HERE, "wine.env")) as handle:
+        lines = [line.strip() for line in handle]
+    return dict(line.split("=", 1) for line in lines if line and not line.startswith("#"))
 
 
 def target_for(build, binary, wine_prefix):
@@ -34,22 +41,23 @@ def target_for(build, binary, wine_prefix):
             env[name] = os.environ[name]
     if build != "win32":
         return harness.Target(build, [binary], env)
-    env.update({
-        "WINEPREFIX": os.path.abspath(wine_prefix),
-        "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
-        "HOME": os.environ.get("HOME", "/root"),
-    })
+    env.update(wine_environment())
+    env.update({"WINEPREFIX": os.path.abspath(wine_prefix),
+                "HOME": os.environ.get("HOME", "/root")})
     return harness.Target("win32", ["wine", binary], env)
 
 
-def rows_for(table, build, only):
-    """The rows of the table that run on the build: the fake platform's rows
-    (those with a script) on the fake build only."""
+def rows_for(table, build, only=""):
     rows = importlib.import_module(table + "_rows").ROWS
-    if build == "fake":
-        return [r for r in rows if r.fake and only in r.name]
-    return [r for r in rows if not r.fake and build in r.builds and only in r.name]
+    return [r for r in rows if build in r.builds and only in r.name]
+
+
+def list_tables():
+    """Prints TABLE.BUILD for each table and each build it has rows for."""
+    for table in TABLES:
+        for build in ("native", "win32", "fake"):
+            if rows_for(table, build):
+                print("%s.%s" % (table, build))
 
 
 def run_safely(target, row, scratch):
@@ -60,27 +68,37 @@ def run_safely(target, row, scratch):
 
 
 def run_rows(target, rows):
-    failed = 0
+    """Runs the rows, a few at a time; prints each failing row with its
+    problems, and returns whether any failed."""
+    any_failed = False
     with tempfile.TemporaryDirectory(prefix="tarnwick-") as scratch:
         workers = min(4, os.cpu_count() or 1)
         with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
             results = pool.map(lambda r: (r, run_safely(target, r, scratch)), rows)
             for row, problems in results:
-                print(("FAIL " if problems else "ok   ") + row.name, flush=True)
-                for problem in problems:
-                    print("    " + problem)
-                failed += bool(problems)
-    return failed
+                if problems:
+                    print("FAIL " + row.name, flush=True)
+                    for problem in problems:
+                        print("    " + problem)
+                any_failed = any_failed or bool(problems)
+    return any_failed
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", choices=("native", "win32", "fake"), required=True)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--table", choices=TABLES, required=True)
+    parser.add_argument("--list", action="store_true",
+                        help="print TABLE.BUILD for every table and build with rows")
+    parser.add_argument("--build", choices=("native", "win32", "fake"))
+    parser.add_argument("--binary")
+    parser.add_argument("--table", choices=TABLES)
     parser.add_argument("--wine-prefix", default="")
     parser.add_argument("--only", default="", help="run the rows whose name holds this")
     arguments = parser.parse_args()
+    if arguments.list:
+        list_tables()
+        return 0
+    if not (arguments.build and arguments.binary and arguments.table):
+        parser.error("--build, --binary and --table are needed")
 
     if not os.path.isfile(arguments.binary):
         print("skipped: no %s build at %r (build it first)" % (arguments.build, arguments.binary))
@@ -91,9 +109,7 @@ def main():
               % (arguments.table, arguments.build))
         return SKIPPED
     target = target_for(arguments.build, arguments.binary, arguments.wine_prefix)
-    failed = run_rows(target, rows)
-    print("%s: %d passed, %d failed" % (arguments.build, len(rows) - failed, failed))
-    return 1 if failed else 0
+    return 1 if run_rows(target, rows) else 0
 
 
 if __name__ == "__main__":

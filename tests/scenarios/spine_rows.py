@@ -39,8 +39,6 @@ ROWS = [
         send("mkdir\n"), send("made\n"), send("exit\n"),
         output=MKDIR + FAREWELL + "success.\n",
         tree=["d made"]),
-    row("a farewell text that cannot be written ends with status 0",
-        send("exit\n"), stdout="full", output="", status=0),
     row("without standard input the run ends at once with the farewell text",
         stdin="closed", output=FAREWELL, builds=("native",)),
     row("without standard output the farewell write fails: status 0",
@@ -52,16 +50,18 @@ ROWS = [
 ]
 
 # The fake platform reaches what the real ones will not do on demand.
+# Equal standard handles: the two report lines, and the error number as the
+# status (as the platform cuts it to 8 bits); the number is unsigned.
+EQUAL_HANDLES = [(6, 6), (0, 0), (4294967295, 255)]
+
 ROWS += [
-    row("equal standard handles: the two report lines, status = the number",
-        fake="handles=equal;last_error=6",
-        output="In GetStdHandle\nError nunber: 6\n", status=6),
-    row("equal standard handles with last error 0 report 0 and end with status 0",
-        fake="handles=equal;last_error=0",
-        output="In GetStdHandle\nError nunber: 0\n", status=0),
-    row("an error number of 2^31 or more is printed unsigned",
-        fake="handles=equal;last_error=4294967295",
-        output="In GetStdHandle\nError nunber: 4294967295\n", status=255),
+    row("equal standard handles with last error %d: the report, status %d" % (number, status),
+        fake="handles=equal;last_error=%d" % number,
+        output="In GetStdHandle\nError nunber: %d\n" % number, status=status)
+    for number, status in EQUAL_HANDLES
+]
+
+ROWS += [
     row("a failing farewell write ends the run with status 0, pending text still out",
         send("mkdir\n"), send("made\n"), send("exit\n"), fake="farewell=fail",
         output=MKDIR + "success.\n", status=0, tree=["d made"]),

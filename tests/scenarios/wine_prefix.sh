@@ -7,7 +7,10 @@
 # under Wine, and "start" says so with 77 (skipped).
 #   wine_prefix.sh start PREFIX EXE | wine_prefix.sh stop PREFIX
 set -e
-export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8
+set -a
+. "$(dirname "$0")/wine.env"
+set +a
+export WINEPREFIX="$2"
 unset DISPLAY
 log="$WINEPREFIX.log"
 case "$1" in

@@ -36,33 +36,22 @@ int open_current_directory() {
   return moved;
 }
 
-void fill_size(WIN32_FIND_DATAA* data, off_t size) {
-  const auto bytes = static_cast<unsigned long long>(size);
-  data->nFileSizeHigh = static_cast<DWORD>(bytes >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(bytes & 0xFFFFFFFFu);
-}
-
 // A directory is known from the entry type where the file system gives it,
 // with no stat. Anything else needs one stat, relative to the open
 // directory; it follows a symbolic link, so a link shows as what it points
 // to, and a dangling one as an empty file.
 void fill_find_data(DIR* directory, const dirent* entry, WIN32_FIND_DATAA* data) {
-  data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
-  data->nFileSizeHigh = 0;
-  data->nFileSizeLow = 0;
-  std::strncpy(data->cFileName, entry->d_name, MAX_PATH - 1);
-  data->cFileName[MAX_PATH - 1] = '\0';
-  if (entry->d_type == DT_DIR) {
-    data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    return;
-  }
   struct stat status;
-  if (fstatat(dirfd(directory), entry->d_name, &status, 0) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    return;
+  if (entry->d_type == DT_DIR) {
+    fill_find_record(data, entry->d_name, FILE_ATTRIBUTE_DIRECTORY, 0);
+  } else if (fstatat(dirfd(directory), entry->d_name, &status, 0) != 0) {
+    fill_find_record(data, entry->d_name, FILE_ATTRIBUTE_NORMAL, 0);
+  } else if (S_ISDIR(status.st_mode)) {
+    fill_find_record(data, entry->d_name, FILE_ATTRIBUTE_DIRECTORY, 0);
+  } else {
+    fill_find_record(data, entry->d_name, FILE_ATTRIBUTE_NORMAL,
+                     static_cast<unsigned long long>(status.st_size));
   }
-  fill_size(data, status.st_size);
 }
 
 // The next entry, or false at the end of the directory (ERROR_NO_MORE_FILES)
