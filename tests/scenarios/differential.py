@@ -98,8 +98,7 @@ def run_session(target, pieces, scratch):
     """Output after each piece, the step the shell ended at, its exit status
     and the tree it left."""
     directory = tempfile.mkdtemp(prefix="diff-", dir=scratch)
-    entries = harness.parse_fixture(FIXTURE)
-    harness.lay_out(directory, entries)
+    harness.lay_out(directory, FIXTURE)
     row = harness.row("differential", output=None, cwd=WORK)
     session = harness.Session(target, row, directory, scratch)
     marks, ended_at = [], len(pieces)

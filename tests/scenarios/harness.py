@@ -141,62 +141,46 @@ def expected(row_, build, field):
 
 # ---- the fixture and the tree left behind ----------------------------------
 
-@dataclasses.dataclass
-class Entry:
-    kind: str  # d, f, link, locked, unreadable
-    path: str
-    size: int = 0
-    target: str = ""
-
-
-def parse_fixture(fixture):
-    """Fixture lines: "d PATH", "f PATH SIZE", "link PATH -> TARGET",
-    "locked PATH" (entries unchangeable), "unreadable PATH"."""
-    entries = []
-    for line in fixture:
-        kind, _, rest = line.partition(" ")
-        if kind == "f":
-            path, _, size = rest.rpartition(" ")
-            entries.append(Entry(kind, path, size=int(size)))
-        elif kind == "link":
-            path, _, target = rest.partition(" -> ")
-            entries.append(Entry(kind, path, target=target))
-        elif kind in ("d", "locked", "unreadable"):
-            entries.append(Entry(kind, rest))
-        else:
-            raise ValueError("unknown fixture entry " + line)
-    return entries
-
-
 def raw_path(directory, name):
     return os.path.join(os.fsencode(directory), name.encode("latin-1"))
 
 
-def lay_out(directory, entries):
-    for entry in entries:
-        path = raw_path(directory, entry.path)
-        if entry.kind == "d":
-            os.makedirs(path, exist_ok=True)
-        elif entry.kind == "f":
-            with open(path, "wb") as handle:
-                handle.truncate(entry.size)
-        elif entry.kind == "link":
-            os.symlink(entry.target.encode("latin-1"), path)
-        elif entry.kind == "locked":
-            os.chmod(path, 0o555)
-            if os.geteuid() == 0:  # root ignores the mode; chattr stops even root
-                subprocess.run(["chattr", "+i", path], check=True)
-        elif entry.kind == "unreadable":
-            os.chmod(path, 0o311)
+def lay_out(directory, fixture):
+    """Makes the fixture's entries: "d PATH", "f PATH SIZE" and "link PATH ->
+    TARGET". "locked PATH" (entries unchangeable) and "unreadable PATH" are
+    returned as (kind, path), for lock and unlock."""
+    locks = []
+    for line in fixture:
+        kind, _, rest = line.partition(" ")
+        if kind == "d":
+            os.makedirs(raw_path(directory, rest), exist_ok=True)
+        elif kind == "f":
+            path, _, size = rest.rpartition(" ")
+            with open(raw_path(directory, path), "wb") as handle:
+                handle.truncate(int(size))
+        elif kind == "link":
+            path, _, target = rest.partition(" -> ")
+            os.symlink(target.encode("latin-1"), raw_path(directory, path))
+        elif kind in ("locked", "unreadable"):
+            locks.append((kind, raw_path(directory, rest)))
+        else:
+            raise ValueError("unknown fixture entry " + line)
+    return locks
 
 
-def unlock(directory, entries):
-    """Undoes what lay_out locked, so that the tree can be read and removed."""
-    for entry in entries:
-        path = raw_path(directory, entry.path)
-        if entry.kind not in ("locked", "unreadable") or not os.path.isdir(path):
+def lock(locks):
+    for kind, path in locks:
+        os.chmod(path, 0o555 if kind == "locked" else 0o311)
+        if kind == "locked" and os.geteuid() == 0:  # root ignores the mode; chattr stops even root
+            subprocess.run(["chattr", "+i", path], check=True)
+
+
+def unlock(locks):
+    """Undoes lock, so that the tree can be read and removed."""
+    for kind, path in locks:
+        if not os.path.isdir(path):
             continue
-        if entry.kind == "locked" and os.geteuid() == 0:
+        if kind == "locked" and os.geteuid() == 0:
             subprocess.run(["chattr", "-i", path], check=False)
         os.chmod(path, 0o755)
 
@@ -209,20 +193,6 @@ def tree_of(directory):
             path = os.path.join(root, name)
             kind = "link" if os.path.islink(path) else "d" if name in dirs else "f"
             found.append(kind + " " + os.path.relpath(path, top).decode("latin-1"))
-    return sorted(found)
-
-
-def fixture_tree(entries):
-    """The tree that lay_out makes, in tree_of's form."""
-    found = set()
-    for entry in entries:
-        if entry.kind == "f":
-            found.add("f " + entry.path)
-        elif entry.kind == "link":
-            found.add("link " + entry.path)
-        elif entry.kind == "d":
-            parts = entry.path.split("/")
-            found.update("d " + "/".join(parts[:depth]) for depth in range(1, len(parts) + 1))
     return sorted(found)
 
 
@@ -326,7 +296,7 @@ class Session:
         if row_.terminal:
             self._start_on_terminal(command, env)
         else:
-            self._start_on_pipes(command, env, scratch or directory)
+            self._start_on_pipes(command, env, directory, scratch or directory)
         if self.output_read is not None:
             os.set_blocking(self.output_read, False)
 
@@ -346,7 +316,7 @@ class Session:
         self.input_link = descriptor_link(os.getpid(), slave)
         self.console_host = None
 
-    def _start_on_pipes(self, command, env, scratch):
+    def _start_on_pipes(self, command, env, directory, scratch):
         input_read, self.input_write = os.pipe()
         self.input_read = input_read  # kept, so that a row can change its flags
         if self.row.stdin == "nonblocking":
@@ -356,10 +326,9 @@ class Session:
             stdin = os.open(self.directory, os.O_RDONLY | os.O_DIRECTORY)
         if self.row.stdout == "full":
             stdout = os.open("/dev/full", os.O_WRONLY)
-        elif self.row.stdout == "file":
-            self.output_file = os.path.join(scratch, "output-of-" + self.row.name[:40]
-                                            .replace("/", "-"))
-            stdout = os.open(self.output_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        elif self.row.stdout == "file":  # beside the row's directory, not in its tree
+            stdout = os.open(os.path.join(scratch, "output-of-" + os.path.basename(directory)),
+                             os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
         else:
             self.output_read, stdout = os.pipe()
             self.output_write = stdout  # kept, so that a row can change its flags
@@ -584,17 +553,17 @@ def run_steps(session, problems):
         session.end_input()
 
 
-def check_outcome(session, directory, entries, problems):
+def check_outcome(session, directory, locks, fixture_tree, problems):
     row_, build = session.row, session.target.build
     status, errors = session.finish()
     compare_output(session, "output", expected(row_, build, "output"), problems)
     compare("exit status", expected(row_, build, "status"), status, problems)
     if row_.stderr is not None:
         compare("standard error", row_.stderr, errors, problems)
-    unlock(directory, entries)
+    unlock(locks)
     tree = expected(row_, build, "tree")
-    compare("tree", sorted(tree) if tree is not None else fixture_tree(entries),
-            tree_of(directory), problems)
+    compare("tree", sorted(tree) if tree is not None else fixture_tree, tree_of(directory),
+            problems)
 
 
 def run_row(target, row_, scratch):
@@ -604,15 +573,17 @@ def run_row(target, row_, scratch):
     if row_.unprivileged:  # the unprivileged user must reach its directory
         os.chmod(scratch, 0o711)
         os.chmod(directory, 0o711)
-    entries = parse_fixture(row_.fixture)
+    locks = []
     try:
-        lay_out(directory, entries)
+        locks = lay_out(directory, row_.fixture)
+        fixture_tree = tree_of(directory)  # what "tree unchanged" means
+        lock(locks)
         session = Session(target, row_, directory, scratch)
         try:
             run_steps(session, problems)
             # Seen as it was when the steps went wrong, before the end.
             console_state = session.console_state() if problems and session.on_console else []
-            check_outcome(session, directory, entries, problems)
+            check_outcome(session, directory, locks, fixture_tree, problems)
             if problems and session.on_console:
                 problems.extend(console_state or session.console_state())
         except TimeoutError as error:
@@ -622,6 +593,6 @@ def run_row(target, row_, scratch):
         finally:
             session.close()
     finally:
-        unlock(directory, entries)
+        unlock(locks)
         shutil.rmtree(directory, ignore_errors=True)
     return problems
