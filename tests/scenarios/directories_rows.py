@@ -60,6 +60,9 @@ ERRORS = [
     ("d/x/ with no x", ["d d"], "rddir", "d/x/", 2),
     ("f/ where f is a file", ["f f 0"], "rddir", "f/", 123),
     ("the current directory by another name", ["d here"], "rddir", "../here", 32),
+    # A word that starts with a NUL is an empty name.
+    ("an empty name", [], "mkdir", "\0x", 3),
+    ("an empty name", [], "rddir", "\0x", 123),
 ]
 
 ROWS = [
