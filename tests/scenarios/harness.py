@@ -258,7 +258,7 @@ def shell_wrapper(row_, command):
         script.append('exec "$0" "$@" ' + redirections)
         command = ["/bin/sh", "-c", "; ".join(script)] + command
     if row_.inject:
-        injected = [option for spec in row_.inject for option in ("-e", "inject=" + spec)]
+        injected = [option for fault in row_.inject for option in ("-e", "inject=" + fault)]
         command = ["strace", "-f", "-qq", "-o", "/dev/null"] + injected + ["--"] + command
     if row_.read_only:
         # A private mount namespace: the read-only mount ends with the shell.
