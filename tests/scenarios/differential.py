@@ -27,7 +27,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixture
 import harness
+import rows
+import session as shell_session
 import run
 
 # The shell works four levels down in its own directory, so that a name
@@ -98,9 +101,9 @@ def run_session(target, pieces, scratch):
     """Output after each piece, the step the shell ended at, its exit status
     and the tree it left."""
     directory = tempfile.mkdtemp(prefix="diff-", dir=scratch)
-    harness.lay_out(directory, FIXTURE)
-    row = harness.row("differential", output=None, cwd=WORK)
-    session = harness.Session(target, row, directory, scratch)
+    fixture.lay_out(directory, FIXTURE)
+    row = rows.row("differential", output=None, cwd=WORK)
+    session = shell_session.Session(target, row, directory, scratch)
     marks, ended_at = [], len(pieces)
     try:
         for step, piece in enumerate(pieces):
@@ -115,7 +118,7 @@ def run_session(target, pieces, scratch):
         marks.append(len(session.output))
         answers = [normalised(session.output[start:end])
                    for start, end in zip(marks, marks[1:])]
-        return answers, ended_at, status, harness.tree_of(directory)
+        return answers, ended_at, status, fixture.tree_of(directory)
     finally:
         session.close()
         shutil.rmtree(directory, ignore_errors=True)

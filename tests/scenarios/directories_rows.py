@@ -2,7 +2,7 @@
 
 import os
 
-from harness import Do, row, send, shows
+from rows import Do, row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR
 
 

@@ -4,7 +4,8 @@ always says, and touches no directory but the ones it was asked for."""
 import os
 import time
 
-from harness import Do, blocked_in, row, send
+from rows import Do, row, send
+from session import blocked_in
 from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]

@@ -4,7 +4,7 @@ and writes, and a search that cannot start or go on. Native static build
 only: the calls are counted from the start of the process, and a dynamic
 program's loader makes calls of its own first."""
 
-from harness import row, send
+from rows import row, send
 from texts import DOTS, FAREWELL, MKDIR
 
 

@@ -2,7 +2,7 @@
 
 import os
 
-from harness import Do, row, send
+from rows import Do, row, send
 from texts import DOTS, FAREWELL, MKDIR
 
 

@@ -15,7 +15,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness
+import rows
+import session as shell_session
 import run
 from proc import status_field
 
@@ -51,10 +52,10 @@ def main():
     arguments = parser.parse_args()
 
     target = run.target_for("native", arguments.binary, "")
-    row = harness.row("long session", output=None, terminal=True)
+    row = rows.row("long session", output=None, terminal=True)
     warm_up = min(1000, arguments.cycles)
     with tempfile.TemporaryDirectory(prefix="tarnwick-long-") as directory:
-        session = harness.Session(target, row, directory)
+        session = shell_session.Session(target, row, directory)
         try:
             type_all(session, cycles(0, warm_up))
             session.wait_until_reading(limit=120)

@@ -20,6 +20,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import harness
+import rows
 
 SKIPPED = 77
 TABLES = sorted(os.path.basename(path)[:-len("_rows.py")]
@@ -40,11 +41,11 @@ def target_for(build, binary, wine_prefix):
         if name in os.environ:
             env[name] = os.environ[name]
     if build != "win32":
-        return harness.Target(build, [binary], env)
+        return rows.Target(build, [binary], env)
     env.update(wine_environment())
     env.update({"WINEPREFIX": os.path.abspath(wine_prefix),
                 "HOME": os.environ.get("HOME", "/root")})
-    return harness.Target("win32", ["wine", binary], env)
+    return rows.Target("win32", ["wine", binary], env)
 
 
 def rows_for(table, build, only=""):

@@ -1,6 +1,6 @@
 """Start, the command loop and the end of the process."""
 
-from harness import row, send, shows
+from rows import row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, RDDIR
 
 

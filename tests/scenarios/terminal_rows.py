@@ -6,7 +6,7 @@ for that terminal, whose screen is compared rather than its bytes (it draws
 with cursor movements).
 """
 
-from harness import row, send, shows
+from rows import row, send, shows
 from texts import FAREWELL, MKDIR
 
 

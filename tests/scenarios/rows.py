@@ -1,0 +1,112 @@
+"""The rows of the scenario tables.
+
+A scenario is a row: a fixture to lay out, a list of steps (pieces of input
+to send, screens the output must show when the shell next waits, actions on
+the world while it waits), and the expected output, exit status and
+directory tree at the end. Rows are written once for every build: "\\n" in
+an expected text is a line end as that build writes it, and a row gives
+what the Windows build does differently, if anything, in `win32`.
+"""
+
+import dataclasses
+
+
+@dataclasses.dataclass
+class Send:
+    data: bytes
+
+
+@dataclasses.dataclass
+class Shows:
+    text: bytes
+
+
+@dataclasses.dataclass
+class Do:
+    """Changes the world while the shell waits for input: the action is
+    called with the session."""
+    action: object
+
+
+def as_bytes(text):
+    """Texts in rows are latin-1 strings standing for raw bytes."""
+    return text.encode("latin-1") if isinstance(text, str) else text
+
+
+def send(data):
+    return Send(as_bytes(data))
+
+
+def shows(text):
+    return Shows(as_bytes(text))
+
+
+@dataclasses.dataclass
+class Row:
+    name: str
+    steps: list
+    output: bytes  # None: not checked
+    status: int = 1
+    fixture: list = dataclasses.field(default_factory=list)
+    tree: list = None  # None: the fixture, unchanged
+    # What the Windows build gives instead: a dict of output, status, tree.
+    win32: dict = None
+    # Where the row runs: a row with a fake-platform script runs on the fake
+    # build alone.
+    builds: tuple = ("native", "win32")
+    terminal: bool = False  # standard input and output on a pseudo-terminal
+    stdin: str = "pipe"  # or "closed", "nonblocking", "directory"
+    stdout: str = "pipe"  # or "closed", "full", "file"
+    args: tuple = ()
+    cwd: str = ""  # the shell's current directory, within the row's
+    # Run as an unprivileged user, so that permissions apply even when the
+    # tests run as root.
+    unprivileged: bool = False
+    read_only: bool = False  # the row's directory mounted read-only
+    file_size_limit: int = 0  # ulimit -f, in 512-byte blocks
+    # The Windows console's code pages, set with chcp before the shell
+    # starts (Windows build, on a terminal); 0 leaves the console's own.
+    code_page: int = 0
+    # System-call faults strace injects, each as its -e inject= takes it:
+    # "mkdir:error=EIO", "read:error=EINTR:when=1".
+    inject: tuple = ()
+    fake: str = ""  # script for the fake platform
+    stderr: bytes = None  # checked when given
+    # "any": a listing's lines may come in any order, as file systems differ;
+    # "exact": they must come as written.
+    listing_order: str = "any"
+
+
+def row(name, *steps, output, **options):
+    options["win32"] = {key: as_bytes(value) if key == "output" else value
+                        for key, value in (options.get("win32") or {}).items()}
+    if options.get("stderr") is not None:
+        options["stderr"] = as_bytes(options["stderr"])
+    if options.get("fake"):
+        options["builds"] = ("fake",)
+    return Row(name=name, steps=list(steps), output=as_bytes(output), **options)
+
+
+@dataclasses.dataclass
+class Target:
+    build: str  # native, win32 or fake
+    command: list
+    env: dict
+
+
+def line_ends(row_, build, text):
+    """text as the build writes it: a terminal shows every line end as CR LF,
+    the Windows build writes CR LF, the native build LF."""
+    if text is None:
+        return None
+    if row_.terminal or build == "win32":
+        return text.replace(b"\n", b"\r\n")
+    return text
+
+
+def expected(row_, build, field):
+    """The row's expectation for output, status or tree on this build."""
+    value = getattr(row_, field)
+    if build == "win32" and field in row_.win32:
+        value = row_.win32[field]
+    return line_ends(row_, build, value) if field == "output" else value
