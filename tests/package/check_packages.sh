@@ -92,13 +92,12 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
         return 1
     done
   }
-  exe_version() {
-    [ "$(python3 "$here/exe_version.py" "$scratch/$folder/tarnwick.exe")" = "$version" ]
+  # pefile reads the resources as Windows does.
+  exe_resources() {
+    /usr/bin/python3 "$here/exe_resources.py" "$scratch/$folder/tarnwick.exe" "$version"
   }
   check "the zip holds one versioned folder with the program and its documents" zip_layout
   check "the zip's text files have CR LF line ends" texts_in_crlf
-  check "the .exe's version resource gives the project's version" exe_version
-  exe_resources() { /usr/bin/python3 "$here/exe_resources.py" "$scratch/$folder/tarnwick.exe"; }
-  check "the .exe's manifest is where Windows reads it, and asks for no elevation" exe_resources
+  check "the .exe gives the project's version, and a manifest where Windows reads it" exe_resources
 fi
 [ -z "$failed" ]
