@@ -12,6 +12,7 @@
 
 #include "command_buffer.h"
 #include "commands/directory_commands.h"
+#include "console.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ BOOL command_loop(HANDLE input_handle, HANDLE output_handle) {
     if (starts_with(command_buffer, "rddir")) remove_directory(command_buffer);
     if (starts_with(command_buffer, "dir")) list_directory("*.*");
     if (starts_with(command_buffer, "exit")) break;
+    // The input can also end while a name is read. Leave then too: on a
+    // terminal the command reads would go on after Ctrl+D, but every later
+    // name prompt would find the input ended and do nothing.
+    if (input_has_ended()) break;
   }
   // Straight to the handle, ahead of any text still pending in std::cout.
   static const char farewell[] = "Exit Tarnwick..";

@@ -10,8 +10,9 @@ forms, names at the prompts, chunks of several lines), each sent once the
 shell waits, then the end of input. After every piece the two builds'
 output is compared, CR LF read as LF and a listing's lines as a set; at the
 end the trees left behind and the exit statuses. The differences the
-README lists as intended (Windows' own name rules, a part of 256 to 260
-bytes, Wine's faults) are left out of the names by construction.
+README lists as intended (Windows' own name rules, control bytes among
+them, a part of 256 to 260 bytes, Wine's faults) are left out of the names
+by construction.
 
 Prints each differing session with its seed, and how many sessions and
 pieces it ran; exits 1 when any session differed.
@@ -58,8 +59,24 @@ def long_name(rng):
     return "/".join(parts)[:total].rstrip("/") or "q"
 
 
+# Windows refuses every byte 0x01-0x1F in a name, and POSIX takes them, so
+# a control byte goes only into a word that both refuse first for its
+# length, should it be read as a name: any line may be.
+CONTROL_BYTES = [chr(byte) for byte in range(1, 32) if chr(byte) not in "\t\n\v\f\r"]
+# Lines end in LF, CR LF, or a CR alone, as some programs write them.
+LINE_ENDS = ["\n", "\n", "\r\n", "\r"]
+
+
+def word_with_control_byte(rng):
+    text = "q" * rng.randint(261, 300)
+    at = rng.randint(0, len(text))
+    return text[:at] + rng.choice(CONTROL_BYTES) + text[at:]
+
+
 def name(rng):
     kind = rng.random()
+    if kind < 0.03:
+        return word_with_control_byte(rng)
     if kind < 0.35:
         return rng.choice(PLAIN)
     if kind < 0.55:  # nested
@@ -76,20 +93,24 @@ def name(rng):
 
 def session_pieces(rng):
     pieces = []
+
+    def line(text):
+        pieces.append(text + rng.choice(LINE_ENDS))
+
     for _ in range(rng.randint(3, 14)):
         command = rng.choice(COMMANDS)
         if rng.random() < 0.1:  # several lines in one chunk
-            pieces.append("\n".join(rng.choice(COMMANDS + [name(rng)])
-                                    for _ in range(rng.randint(2, 4))) + "\n")
+            line(rng.choice(LINE_ENDS).join(rng.choice(COMMANDS + [name(rng)])
+                                            for _ in range(rng.randint(2, 4))))
             continue
-        pieces.append(command + "\n")
+        line(command + word_with_control_byte(rng) if rng.random() < 0.1 else command)
         if command.startswith(("mkdir", "rddir")):
-            pieces.append(name(rng) + "\n")
+            line(name(rng))
             # A name may set off another command's prompt in the same pass.
             if rng.random() < 0.3:
-                pieces.append(name(rng) + "\n")
+                line(name(rng))
     if rng.random() < 0.5:
-        pieces.append(rng.choice(ENDINGS) + "\n")
+        line(rng.choice(ENDINGS))
     return pieces
 
 

@@ -154,13 +154,38 @@ ROWS += [
         tree=["d xy%sz" % c for c in FORBIDDEN],
         win32=dict(output=(MKDIR + "Error code = 123\n") * len(FORBIDDEN) + FAREWELL,
                    tree=[])),
-    # The Windows build reads its input in text mode, where 0x1A ends it.
-    row("0x1A in a name from a pipe: a byte of the name on POSIX, the end of input on Windows",
-        send("mkdir\n"), send("ab\x1acd\n"), send("mkdir\n"), send("x\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n",
-        tree=["d ab\x1acd", "d x"],
-        # The second prompt is never flushed: the input stream has ended.
-        win32=dict(output=MKDIR + FAREWELL + "success.\n" + MKDIR, tree=["d ab"])),
+    # Windows refuses every byte 0x01-0x1F in a name; 0x1A is no end of input
+    # for a name read from a pipe.
+    row("control bytes in a piped name: bytes of the name on POSIX, refused on Windows",
+        send("mkdir\n"), send("ab\x1acd\n"), send("mkdir\n"), send("n\x01n\n"),
+        send("mkdir\n"), send("x\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n",
+        tree=["d ab\x1acd", "d n\x01n", "d x"],
+        win32=dict(output=(MKDIR + "Error code = 123\n") * 2 + MKDIR + FAREWELL + "success.\n",
+                   tree=["d x"])),
+]
+
+# Lines ended by CR alone. The CR is white space: it ends the name and
+# stays unread, and the next command read takes the next piece whole.
+ROWS += [
+    row("lines ended by a lone CR throughout",
+        send("mkdir\r"), send("foo\r"), send("dir\r"), send("mkdir\r"), send("bar\r"),
+        send("exit\r"),
+        output=MKDIR + "success.\n" + DOTS + "Directory :foo\n" + MKDIR + FAREWELL
+        + "success.\n", tree=["d bar", "d foo"]),
+    row("a name ending in a lone CR takes nothing from the next command",
+        send("mkdir\n"), send("foo\r"), send("dir\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + DOTS + "Directory :foo\n" + FAREWELL, tree=["d foo"]),
+    row("rddir of a name ending in a lone CR, then dir",
+        send("rddir\n"), send("a\r"), send("dir\n"), send("exit\n"), fixture=["d a"],
+        output=RDDIR + "success.\n" + DOTS + FAREWELL, tree=[]),
+    row("an overlong word ending in a lone CR: 206, and the next mkdir is whole",
+        send("mkdir\n"), send("x" * 1200 + "\r"), send("mkdir\n"), send("b\n"), send("exit\n"),
+        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
+    # The LF is left for the command read, which then starts with it.
+    row("a CR LF split across two pieces: the line after it is no command",
+        send("mkdir\n"), send("foo\r"), send("\ndir\n"), send("exit\n"),
+        output=MKDIR + FAREWELL + "success.\n", tree=["d foo"]),
 ]
 
 # One prompt answered, then exit: what each build says, where they differ
@@ -247,8 +272,8 @@ ROWS += [
         output=RDDIR + FAREWELL + "success.\n", tree=[]),
 ]
 
-# The input ends at the prompt: nothing is made or removed, and no outcome
-# is written; the run then ends at its next read.
+# The input ends at the prompt: nothing is made or removed, no outcome is
+# written, and the run ends there as at exit.
 ROWS += [
     row("the input ends at the mkdir prompt: nothing is made",
         send("mkdir\n"), output=MKDIR + FAREWELL, tree=[]),

@@ -49,6 +49,17 @@ ROWS += [
              "Error code = 31\n" + FAREWELL),
 ]
 
+# rmdir finds no name, and another program makes one there before the
+# shell looks: the number is what rmdir met, a missing name.
+ROWS += [
+    injected("rddir whose rmdir found nothing, with %s there by now: Error code = 2" % what,
+             send("rddir\n"), send("x\n"), send("exit\n"), fixture=fixture,
+             inject=("rmdir:error=ENOENT",), output="Enter name of directory of remove: "
+             "Error code = 2\n" + FAREWELL)
+    for what, fixture in (("an empty directory", ["d x"]), ("a file", ["f x 0"]),
+                          ("a directory with entries", ["d x/y"]))
+]
+
 # Interrupted and would-block reads and writes are carried on: nothing shows.
 ROWS += [
     injected("an interrupted command read is read again",

@@ -7,7 +7,7 @@ with cursor movements).
 """
 
 from rows import row, send, shows
-from texts import FAREWELL, MKDIR
+from texts import FAREWELL, MKDIR, PROMPTS
 
 
 def on_terminal(name, *steps, output, **options):
@@ -46,12 +46,11 @@ ROWS = [
                        + "exit\n" + FAREWELL + "success.\n",
                 tree=["d a", "d b"]),
     # Wine's console takes Ctrl+D for an ordinary key.
-    on_terminal("Ctrl+D at the prompt makes nothing; later prompts wait for the next flush",
-                send("mkdir\n"), send("\x04"), shows("mkdir\n" + MKDIR),
-                send("mkdir\n"), shows("mkdir\n" + MKDIR + "mkdir\n"),
-                send("exit\n"),
-                output="mkdir\n" + MKDIR + "mkdir\nexit\n" + FAREWELL + MKDIR,
-                builds=("native",)),
+    *[on_terminal("Ctrl+D at the %s prompt ends the run as exit does" % command,
+                  send(command + "\n"), send("\x04"),
+                  shows(command + "\n" + PROMPTS[command] + FAREWELL), fixture=["d a"],
+                  output=command + "\n" + PROMPTS[command] + FAREWELL, builds=("native",))
+      for command in ("mkdir", "rddir")],
 ]
 
 # A Windows console hands the program its input in the console's code page,

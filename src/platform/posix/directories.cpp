@@ -78,13 +78,26 @@ DWORD name_fault(const std::string& path, bool trailing_separator) {
   return 0;
 }
 
+// Whether the name is there and is not a directory (a file or a link).
+bool names_non_directory(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+// The number says what rmdir met, not what stands there a moment later:
+// another program may make the name in between.
 DWORD removal_error(const std::string& path, bool trailing_separator, int error) {
   switch (error) {
-    // A missing name or a file in the way; and rmdir refuses a read-only
-    // file system or a busy directory before it looks at the name, where
-    // Windows first says what is wrong with the name itself.
-    case ENOENT:
+    // Nothing at the name, or nothing on the way to it: which of the two
+    // is read off the parent.
+    case ENOENT: return missing_name_error(path);
+    // Something that is no directory, at the name or on the way to it.
     case ENOTDIR:
+      return names_non_directory(path) ? file_named_error(trailing_separator)
+                                       : ERROR_PATH_NOT_FOUND;
+    // rmdir refuses a read-only file system or a busy directory before it
+    // looks at the name, where Windows first says what is wrong with the
+    // name itself; so the name is looked at here.
     case EROFS:
     case EBUSY: {
       const DWORD fault = name_fault(path, trailing_separator);
