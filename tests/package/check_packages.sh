@@ -25,6 +25,10 @@ touch "$root/var/lib/dpkg/status"
 dpkg_here=(dpkg --root="$root" --admindir="$root/var/lib/dpkg" --force-not-root
            --force-bad-path --log=/dev/null)
 manual=$root/usr/share/man/man1/tarnwick.1.gz
+# The installed shell runs where only the scratch folder can be written, as
+# every shell the tests start does (tests/scenarios/sandbox.py).
+in_sandbox=(bwrap --ro-bind / / --dev-bind /dev /dev --bind "$scratch" "$scratch"
+            --unshare-pid --proc /proc --die-with-parent --chdir "$scratch/work" --)
 
 # Only informational tags may remain, and each of those needs an override.
 lintian_is_clean() {
@@ -34,11 +38,11 @@ lintian_is_clean() {
 }
 installs() { "${dpkg_here[@]}" -i "$deb" >/dev/null; }
 says_farewell() {
-  [ "$(cd "$scratch/work" && printf 'exit\n' | "$root/usr/bin/tarnwick"; echo " $?")" = \
+  [ "$(printf 'exit\n' | "${in_sandbox[@]}" "$root/usr/bin/tarnwick"; echo " $?")" = \
     "Exit Tarnwick.. 1" ]
 }
 lists_its_directory() {
-  [ "$(cd "$scratch/work" && printf 'dir\n' | "$root/usr/bin/tarnwick" | sort | tr '\n' '|')" = \
+  [ "$(printf 'dir\n' | "${in_sandbox[@]}" "$root/usr/bin/tarnwick" | sort | tr '\n' '|')" = \
     "Directory :.|Directory :..|Exit Tarnwick..|" ]
 }
 manual_renders() {

@@ -33,6 +33,7 @@ import harness
 import rows
 import session as shell_session
 import run
+import sandbox
 
 # The shell works four levels down in its own directory, so that a name
 # climbing with ".." stays within the session (names have at most four parts).
@@ -162,6 +163,7 @@ def compare_session(targets, seed, scratch):
 
 
 def main():
+    sandbox.end_at_interrupt()
     parser = argparse.ArgumentParser()
     parser.add_argument("--native", required=True)
     parser.add_argument("--win32", required=True)
@@ -180,7 +182,8 @@ def main():
     sessions = pieces_sent = 0
     any_differed = False
     workers = min(4, os.cpu_count() or 1)
-    with tempfile.TemporaryDirectory(prefix="tarnwick-diff-") as scratch, \
+    with tempfile.TemporaryDirectory(prefix="tarnwick-diff-",
+                                     dir=targets[1].scratch_parent) as scratch, \
             concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         seeds = iter(range(arguments.seed, arguments.seed + arguments.sessions))
         running = set()

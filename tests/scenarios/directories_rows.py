@@ -32,6 +32,11 @@ ERRORS = [
     ("a missing parent", [], "mkdir", "nope/sub", 3),
     ("a name through a regular file", ["f afile 0"], "mkdir", "afile/sub", 3),
     ("a name of 300 characters", [], "mkdir", "b" * 300, 206),
+    # MAX_PATH is 260: a name of that length is taken, one byte more is not.
+    ("a name of 261 bytes", ["d " + "p" * 200], "mkdir", "p" * 200 + "/" + "q" * 60, 206),
+    ("a name of 261 bytes", ["d " + "p" * 200], "rddir", "p" * 200 + "/" + "q" * 60, 206),
+    ("a missing name of 260 bytes", ["d " + "p" * 200], "rddir", "p" * 200 + "/" + "q" * 59,
+     2),
     ("a name of exactly 1000 characters", [], "mkdir", "a" * 1000, 206),
     ("a parent without write permission", ["d ro", "locked ro"], "mkdir", "ro/sub", 5),
     ("a missing name", [], "rddir", "missing", 2),
@@ -105,10 +110,17 @@ ROWS += [
     row("a pending success comes out ahead of the next error line",
         send("mkdir\n"), send("a\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
         output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL, tree=["d a"]),
-    row("two words on the prompt's line: the next prompt takes the second at once",
-        send("mkdir\n"), send("a b\n"), send("mkdir\n"),
-        shows(MKDIR + "success.\n" + MKDIR), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d b"]),
+    *[row("two words on the prompt's line, %s between: the next prompt takes the second"
+          " at once" % between, send("mkdir\n"), send("a%sb\n" % separator), send("mkdir\n"),
+          shows(MKDIR + "success.\n" + MKDIR), send("exit\n"),
+          output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d b"])
+      for between, separator in (("a blank", " "), ("a tab", "\t"), ("a vertical tab", "\v"),
+                                 ("a form feed", "\f"), ("a CR", "\r"))],
+    # The input stream reads 512 bytes at a time: the name's line fills its
+    # buffer exactly, and the command after it is left for the command read.
+    row("a name's line of exactly 512 bytes leaves the next command to the command read",
+        send("mkdir\n"), send("a" + " " * 510 + "\ndir\n"), send("exit\n"),
+        output=MKDIR + "success.\n" + DOTS + "Directory :a\n" + FAREWELL, tree=["d a"]),
     row("mkdir foo on one line prompts as mkdir does; foo is never used",
         send("mkdir foo\n"), shows(MKDIR), send("bar\n"), send("exit\n"),
         output=MKDIR + FAREWELL + "success.\n", tree=["d bar"]),
@@ -222,6 +234,9 @@ ANSWERS = [
      "xy:z", "success", dict(tree=["d xy:z"])),
     ("mkdir mkdir only makes mkdir: that test came first", [], "mkdir", "mkdir", "success",
      dict(tree=["d mkdir"])),
+    ("a name of exactly 260 bytes is made", ["d " + "p" * 200], "mkdir",
+     "p" * 200 + "/" + "q" * 59, "success",
+     dict(tree=["d " + "p" * 200, "d " + "p" * 200 + "/" + "q" * 59])),
 ]
 
 ROWS += [answered(description, command, name, outcome, fixture=fixture, **options)
@@ -251,6 +266,28 @@ ROWS += [
         + MKDIR + FAREWELL + "success.\n", tree=tree)
     for description, line, second, first, tree in LONG_WORDS
 ]
+
+# The input ends in the rest of a cut word: that end is met there, so the
+# rddir its name sets off reads nothing, and its prompt waits behind the
+# farewell text.
+ROWS.append(
+    row("the input ends in the dropped rest of a long word that starts with rddir",
+        send("mkdir\n"), send("rddir" + "x" * 1200),
+        output=MKDIR + "Error code = 206\n" + FAREWELL + RDDIR))
+
+
+def mode_is(mode, name):
+    def check(directory):
+        found = os.stat(os.path.join(directory, name)).st_mode & 0o7777
+        return [] if found == mode else ["mode of %s: expected %o, actual %o" % (name, mode, found)]
+    return check
+
+
+# The POSIX stand-in of Windows' default security: every permission the
+# umask leaves. (Wine's server makes the directory with its own umask.)
+ROWS.append(
+    answered("a new directory has every permission the umask leaves", "mkdir", "new", "success",
+             umask=0o027, check=mode_is(0o750, "new"), tree=["d new"], builds=("native",)))
 
 # A name is also tested as a command in the same pass.
 ROWS += [
@@ -285,6 +322,13 @@ ROWS += [
         send("mkdir\n"), send("rddir"),
         output=MKDIR + FAREWELL + "success.\n" + RDDIR, tree=["d rddir"]),
 ]
+
+# Every shell a test starts can write its scratch folder alone; elsewhere
+# it meets a read-only file system. So even a broken build, run as root,
+# cannot make a name outside the rows' folders.
+OUTSIDE = "/tarnwick-row-outside-its-folder"
+ROWS.append(answered("mkdir of %s, outside the row's folder: the sandbox refuses it" % OUTSIDE,
+                     "mkdir", OUTSIDE, 5))
 
 # Error numbers are unsigned 32-bit values, printed as such.
 ROWS += [

@@ -82,6 +82,8 @@ def check_outcome(session, directory, locks, fixture_tree, problems):
     tree = expected(row_, build, "tree")
     compare("tree", sorted(tree) if tree is not None else fixture_tree, tree_of(directory),
             problems)
+    if row_.check is not None:
+        problems.extend(row_.check(directory))
 
 
 def run_row(target, row_, scratch):

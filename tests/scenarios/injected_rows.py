@@ -39,6 +39,12 @@ ROWS += [
              inject=("rmdir:error=EBUSY",), output="Enter name of directory of remove: "
              "Error code = 170\n" + FAREWELL),
     # Some file systems say EEXIST for a directory that holds entries.
+    # Whether it holds entries is then asked of the directory; when that
+    # cannot be read, the busy number stands.
+    injected("rddir of a busy directory that cannot be read: Error code = 170",
+             send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e/x"],
+             inject=("rmdir:error=EBUSY", "openat:error=EMFILE:when=1"),
+             output="Enter name of directory of remove: Error code = 170\n" + FAREWELL),
     injected("rddir failing with EEXIST: Error code = 145",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
              inject=("rmdir:error=EEXIST",), output="Enter name of directory of remove: "

@@ -18,7 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rows
 import session as shell_session
 import run
-from proc import status_field
+import sandbox
+from proc import program_pid, status_field
 
 CHUNK = 4000  # bytes typed at once: less than a terminal line's 4095
 
@@ -43,6 +44,7 @@ def type_all(session, data):
 
 
 def main():
+    sandbox.end_at_interrupt()
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--cycles", type=int, default=50000)
@@ -59,10 +61,12 @@ def main():
         try:
             type_all(session, cycles(0, warm_up))
             session.wait_until_reading(limit=120)
-            early_peak = status_field(session.process.pid, "VmHWM")
+            early_peak = status_field(program_pid(session.process.pid, arguments.binary),
+                                      "VmHWM")
             type_all(session, cycles(warm_up, arguments.cycles))
             session.wait_until_reading(limit=120)
-            late_peak = status_field(session.process.pid, "VmHWM")
+            late_peak = status_field(program_pid(session.process.pid, arguments.binary),
+                                     "VmHWM")
             session.send(b"exit\n")
             status, _ = session.finish()
         finally:

@@ -44,6 +44,26 @@ def blocked_calls(pid):
     return calls
 
 
+def switches(pid):
+    """How often the threads of pid and its descendants have gone to sleep:
+    it grows when one of them has been woken and has waited again."""
+    return sum(max(status_field(owner, "voluntary_ctxt_switches", "/task/" + tid), 0)
+               for owner, tid in tasks_of(pid))
+
+
+def program_pid(pid, executable):
+    """The process, pid or one of its descendants, that runs executable;
+    None before it has started and after it has ended."""
+    wanted = os.path.realpath(executable)
+    for owner, tid in tasks_of(pid):
+        try:
+            if os.readlink("/proc/%d/exe" % owner) == wanted:
+                return owner
+        except OSError:
+            continue
+    return None
+
+
 def descriptor_link(pid, descriptor):
     try:
         return os.readlink("/proc/%d/fd/%d" % (pid, descriptor))
@@ -51,11 +71,14 @@ def descriptor_link(pid, descriptor):
         return None
 
 
-def status_field(pid, name):
-    """A number from /proc/PID/status (VmHWM, voluntary_ctxt_switches, ...);
-    -1 when the process or the field is gone."""
+def status_field(pid, name, task=""):
+    """A number from /proc/PID/status, or from a thread's (task "/task/TID")
+    (VmHWM, voluntary_ctxt_switches, ...); -1 when the process or the field
+    is gone."""
+    if pid is None:
+        return -1
     try:
-        with open("/proc/%d/status" % pid) as handle:
+        with open("/proc/%d%s/status" % (pid, task)) as handle:
             for line in handle:
                 if line.startswith(name + ":"):
                     return int(line.split()[1])

@@ -64,6 +64,11 @@ class Row:
     unprivileged: bool = False
     read_only: bool = False  # the row's directory mounted read-only
     file_size_limit: int = 0  # ulimit -f, in 512-byte blocks
+    descriptor_limit: int = 0  # ulimit -n
+    umask: int = None  # the shell's umask; None: the runner's
+    # A check of the row's directory beyond its tree: called with the
+    # directory's path, it returns a list of problems.
+    check: object = None
     # The Windows console's code pages, set with chcp before the shell
     # starts (Windows build, on a terminal); 0 leaves the console's own.
     code_page: int = 0
@@ -92,6 +97,10 @@ class Target:
     build: str  # native, win32 or fake
     command: list
     env: dict
+    # Where the rows' scratch folders go: None for the system's temporary
+    # folder; for Wine within its prefix, the one place besides the socket
+    # folder that the sandboxed Wine server may write.
+    scratch_parent: str = None
 
 
 def line_ends(row_, build, text):

@@ -21,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import harness
 import rows
+import sandbox
 
 SKIPPED = 77
 TABLES = sorted(os.path.basename(path)[:-len("_rows.py")]
@@ -43,9 +44,14 @@ def target_for(build, binary, wine_prefix):
     if build != "win32":
         return rows.Target(build, [binary], env)
     env.update(wine_environment())
-    env.update({"WINEPREFIX": os.path.abspath(wine_prefix),
+    prefix = os.path.abspath(wine_prefix)
+    # Wine makes its server's socket folder under TMPDIR: in the prefix, as
+    # wine_prefix.sh has it.
+    env.update({"WINEPREFIX": prefix, "TMPDIR": os.path.join(prefix, "tmp"),
                 "HOME": os.environ.get("HOME", "/root")})
-    return rows.Target("win32", ["wine", binary], env)
+    scratch_parent = os.path.join(prefix, "scratch")
+    os.makedirs(scratch_parent, exist_ok=True)
+    return rows.Target("win32", ["wine", binary], env, scratch_parent)
 
 
 def rows_for(table, build, only=""):
@@ -72,7 +78,7 @@ def run_rows(target, rows):
     """Runs the rows, a few at a time; prints each failing row with its
     problems, and returns whether any failed."""
     any_failed = False
-    with tempfile.TemporaryDirectory(prefix="tarnwick-") as scratch:
+    with tempfile.TemporaryDirectory(prefix="tarnwick-", dir=target.scratch_parent) as scratch:
         workers = min(4, os.cpu_count() or 1)
         with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
             results = pool.map(lambda r: (r, run_safely(target, r, scratch)), rows)
@@ -86,6 +92,7 @@ def run_rows(target, rows):
 
 
 def main():
+    sandbox.end_at_interrupt()
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true",
                         help="print TABLE.BUILD for every table and build with rows")

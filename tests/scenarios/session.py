@@ -16,7 +16,8 @@ import termios
 import time
 
 from proc import (READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls, descriptor_link,
-                  status_field)
+                  program_pid, status_field, switches)
+from sandbox import sandboxed
 
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
 SCREEN = (24, 80)  # rows and columns of a row's terminal
@@ -32,9 +33,12 @@ def blocked_in(pid, calls):
     return any(call in calls for _, call, _ in blocked_calls(pid))
 
 
-def blocked_reading(pid, input_link, read_calls, poll_calls=frozenset()):
+def blocked_reading(pid, input_link, read_calls, poll_calls=frozenset(), poller=None):
+    """Whether a thread of pid or of its children is blocked reading the
+    input, or the process poller waits in poll (for its input: the shell
+    polls nothing else; the sandbox around it polls all the time)."""
     for owner, call, descriptor in blocked_calls(pid):
-        if call in poll_calls:
+        if call in poll_calls and owner == poller:
             return True
         if call in read_calls and descriptor_link(owner, descriptor) == input_link:
             return True
@@ -75,11 +79,15 @@ def screen_of(text):
 
 def shell_wrapper(row_, command):
     """command, started as the row asks: with a standard descriptor closed,
-    a file-size limit, injected system-call faults, a read-only directory, or
+    a file-size or descriptor limit, a umask, injected system-call faults, or
     as an unprivileged user."""
     script = []
     if row_.file_size_limit:
         script.append("ulimit -f %d" % row_.file_size_limit)
+    if row_.descriptor_limit:
+        script.append("ulimit -n %d" % row_.descriptor_limit)
+    if row_.umask is not None:
+        script.append("umask %03o" % row_.umask)
     redirections = ("<&- " if row_.stdin == "closed" else "") + \
         (">&-" if row_.stdout == "closed" else "")
     if script or redirections:
@@ -88,11 +96,6 @@ def shell_wrapper(row_, command):
     if row_.inject:
         injected = [option for fault in row_.inject for option in ("-e", "inject=" + fault)]
         command = ["strace", "-f", "-qq", "-o", "/dev/null"] + injected + ["--"] + command
-    if row_.read_only:
-        # A private mount namespace: the read-only mount ends with the shell.
-        command = ["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                   'mount --bind . . && mount -o remount,bind,ro . . && cd . && '
-                   'exec "$0" "$@"'] + command
     if row_.unprivileged and os.geteuid() == 0:
         command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                    "--"] + command
@@ -120,13 +123,24 @@ class Session:
         if row_.code_page and target.build == "win32":
             program = "Z:" + command[1].replace("/", "\\")
             command = ["wine", "cmd", "/c", "chcp %d >nul && %s" % (row_.code_page, program)]
-        command = shell_wrapper(row_, command)
+        command = self._sandboxed(shell_wrapper(row_, command), directory,
+                                  scratch or directory)
         if row_.terminal:
             self._start_on_terminal(command, env)
         else:
             self._start_on_pipes(command, env, directory, scratch or directory)
         if self.output_read is not None:
             os.set_blocking(self.output_read, False)
+
+    def _sandboxed(self, command, directory, scratch):
+        """Only the scratch folder can be written, and for Wine its prefix;
+        a read-only row's own directory cannot."""
+        writable = [scratch]
+        if self.target.build == "win32":
+            writable.append(self.target.env["WINEPREFIX"])
+        return sandboxed(command, self.directory, writable,
+                         read_only=[directory] if self.row.read_only else [],
+                         own_processes=self.target.build != "win32")
 
     def _start(self, command, env, stdin, stdout):
         self.process = subprocess.Popen(command, cwd=self.directory, env=env, stdin=stdin,
@@ -197,7 +211,8 @@ class Session:
         if self.on_console:
             return self._console_waiting()
         return self._woken_since_sent() and blocked_reading(
-            self.process.pid, self.input_link, self.read_calls, self.poll_calls)
+            self.process.pid, self.input_link, self.read_calls, self.poll_calls,
+            poller=self._shell_pid())
 
     def _console_waiting(self):
         """Under Wine a terminal is read by the console host; the program
@@ -220,9 +235,7 @@ class Session:
             return False
 
         def activity():
-            return (len(self.output),
-                    status_field(self.process.pid, "voluntary_ctxt_switches"),
-                    status_field(self.console_host, "voluntary_ctxt_switches"))
+            return len(self.output), switches(self.process.pid), switches(self.console_host)
         before = activity()
         time.sleep(0.1)
         self.drain()
@@ -245,8 +258,15 @@ class Session:
         # they are written, so an unchanged wait there may be the old one.
         if self.sleeps_before_send is None:
             return True
-        return status_field(self.process.pid, "voluntary_ctxt_switches") > \
-            self.sleeps_before_send
+        return self._shell_switches() > self.sleeps_before_send
+
+    def _shell_pid(self):
+        """The shell's own process, within the sandbox."""
+        return program_pid(self.process.pid, self.target.command[0])
+
+    def _shell_switches(self):
+        """How often the shell itself (not the sandbox around it) has slept."""
+        return status_field(self._shell_pid(), "voluntary_ctxt_switches")
 
     def wait_until_reading(self, limit=WAIT_LIMIT):
         """Waits until the shell is blocked reading its input, with nothing
@@ -278,8 +298,7 @@ class Session:
             # Enter sends CR; the native terminal turns it into LF, the
             # Windows console into CR LF.
             data = data.replace(b"\n", b"\r")
-            self.sleeps_before_send = status_field(self.process.pid,
-                                                   "voluntary_ctxt_switches")
+            self.sleeps_before_send = self._shell_switches()
         os.write(self.input_write, data)
         return True
 

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Makes the Wine prefix the Windows rows run in and keeps its server up for
 # the whole run ("start"), and stops that server when the run is over
-# ("stop"), so that nothing outlives the tests. The server's descriptors go
+# ("stop"), so that nothing outlives the tests. The server is what makes and
+# removes the directories a Windows row asks for, so it runs where only the
+# prefix (the rows' scratch folders are within it) and the folder of its
+# socket can be written: a broken build can touch nothing else. The server's descriptors go
 # to a log beside the prefix, never to the caller's output, which it would
 # otherwise hold open. Without the Windows build there is nothing to run
 # under Wine, and "start" says so with 77 (skipped).
@@ -11,6 +14,9 @@ set -a
 . "$(dirname "$0")/wine.env"
 set +a
 export WINEPREFIX="$2"
+# The server's socket folder goes in the prefix too (Wine makes it under
+# TMPDIR); run.py gives every Wine run the same.
+export TMPDIR="$WINEPREFIX/tmp"
 unset DISPLAY
 log="$WINEPREFIX.log"
 case "$1" in
@@ -19,10 +25,12 @@ case "$1" in
       echo "skipped: no Windows build at $3"
       exit 77
     fi
-    mkdir -p "$WINEPREFIX"
+    mkdir -p "$TMPDIR"
     # A server left by an interrupted run would refuse to let a new one start.
     wineserver -k 2>/dev/null || true
-    if ! { wineserver -p && wineboot --init; } </dev/null >"$log" 2>&1; then
+    if ! bwrap --ro-bind / / --dev-bind /dev /dev --bind "$WINEPREFIX" "$WINEPREFIX" \
+           --chdir "$WINEPREFIX" -- sh -c 'wineserver -p && wineboot --init' \
+           </dev/null >"$log" 2>&1; then
       cat "$log"
       exit 1
     fi

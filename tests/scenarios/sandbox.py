@@ -1,0 +1,46 @@
+"""Where a shell under test may write, and how long it may live.
+
+A row's shell runs under bubblewrap with the whole file system mounted
+read-only but for its scratch folder (and, for the Windows build, Wine's
+prefix, which holds the Wine server's socket folder and the rows' scratch
+folders; wine_prefix.sh keeps the server itself in the same bounds). So a
+broken build cannot make or remove anything on the machine that runs the
+tests, not even as root: it meets a read-only file system instead.
+
+The sandbox dies with the thread that started it. A native shell also gets
+a process namespace of its own, whose processes all end when bubblewrap
+does: nothing it starts, strace's tracee included, outlives its row. Wine's
+processes keep the machine's process numbers, which the Wine server works
+with; there the program is bubblewrap's own child, and ends with it. A
+runner killed while it starts a sandbox may leave that one sandbox with no
+parent to die with, before bubblewrap has asked to: so every shell is also
+killed after LIFETIME seconds, far longer than any test runs one.
+"""
+
+import os
+import signal
+
+LIFETIME = 600
+
+
+def end_at_interrupt():
+    """Ctrl+C ends the runner at once, as SIGTERM does, and so every sandbox
+    it started; Python would otherwise wait for its threads' rows to end."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+def sandboxed(command, cwd, writable, read_only=(), own_processes=True):
+    """command, run with only the folders in writable writable, and those in
+    read_only read-only again within them."""
+    options = ["bwrap", "--ro-bind", "/", "/", "--dev-bind", "/dev", "/dev"]
+    # A build that writes files of its own, as a coverage build writes its
+    # counts, names the folder for them here.
+    extra = os.environ.get("TARNWICK_SANDBOX_WRITABLE", "")
+    for folder in list(writable) + [folder for folder in extra.split(":") if folder]:
+        options += ["--bind", folder, folder]
+    for folder in read_only:
+        options += ["--ro-bind", folder, folder]
+    if own_processes:
+        options += ["--unshare-pid", "--proc", "/proc"]
+    return options + ["--die-with-parent", "--chdir", cwd, "--",
+                      "timeout", "--signal=KILL", str(LIFETIME)] + command
