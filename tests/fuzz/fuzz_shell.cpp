@@ -5,22 +5,21 @@
 // after "." and "..", 4: mkdir fails with 0x80000005), then chunks, each a
 // length byte and that many bytes: what one read of standard input gets.
 //
-// Beyond "no crash" it checks that everything written is made of the
-// shell's own texts, listed names and numbers, and that the names given to
-// mkdir and rmdir are, one by one, the words the input stream read, each cut
-// to the buffer's room and read up to its first NUL.
-#include <algorithm>
+// Beyond "no crash" it compares the run with a model of the shell written
+// apart from it (shell_model.cpp): the exact bytes written, in their order,
+// with every pending text and flush point; the farewell's success; and the
+// names given to mkdir and rmdir.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ext/stdio_sync_filebuf.h>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "command_loop.h"
 #include "memory_world.h"
+#include "shell_model.h"
 
 namespace {
 
@@ -31,100 +30,62 @@ namespace {
 ssize_t read_world(void* /*cookie*/, char* buffer, std::size_t size) {
   const std::string taken = take_input(size);
   std::memcpy(buffer, taken.data(), taken.size());
-  world.streamed_in += taken;
   return static_cast<ssize_t>(taken.size());
 }
 
-// std::cout appends to the world's output, or fails like a full disk.
+// std::cout as the real one is: a 512-byte buffer of pending text that goes
+// to the world's output when it is flushed or when one more byte comes; or
+// that fails like a full disk.
 class world_output : public std::streambuf {
+ public:
+  world_output() { setp(buffer_, buffer_ + sizeof buffer_); }
+
  protected:
   int_type overflow(int_type c) override {
-    if (world.fail_writes) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) world.output += static_cast<char>(c);
+    if (!write_out()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
     return traits_type::not_eof(c);
   }
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    if (world.fail_writes) return 0;
-    world.output.append(text, static_cast<std::size_t>(count));
-    return count;
+  int sync() override { return write_out() ? 0 : -1; }
+
+ private:
+  bool write_out() {
+    if (world.fail_writes) return false;
+    world.output.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return true;
   }
+  char buffer_[512];
 };
 
-void fail(const char* why, const std::string& at) {
-  std::cerr << "fuzz check failed: " << why << " at: " << at.substr(0, 80) << "\n";
+[[noreturn]] void fail(const char* why, const std::string& expected, const std::string& actual) {
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  std::cerr << "fuzz check failed: " << why << ", from byte " << at
+            << "\n  expected: " << expected.substr(at, 120)
+            << "\n  actual:   " << actual.substr(at, 120) << "\n";
   __builtin_trap();
 }
 
-bool is_space(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
-
-bool take(const std::string& text, std::size_t& at, const char* word) {
-  const std::size_t length = std::strlen(word);
-  if (text.compare(at, length, word) != 0) return false;
-  at += length;
-  return true;
+std::string joined(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& name : names) all += name + "\n";
+  return all;
 }
 
-bool take_number_line(const std::string& text, std::size_t& at, const char* end) {
-  const std::size_t start = at;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  if (at == start || at - start > 20) return false;
-  return take(text, at, end);
-}
-
-void check_output(const std::string& text, const std::set<std::string>& names, bool farewell) {
-  std::size_t at = 0;
-  const std::size_t end = farewell ? text.size() - 15 : text.size();
-  if (farewell && text.compare(end, 15, "Exit Tarnwick..") != 0) fail("no farewell", text);
-  while (at < end) {
-    if (take(text, at, "Enter path/name of new directory: ")) continue;
-    if (take(text, at, "Enter name of directory of remove: ")) continue;
-    if (take(text, at, "success.\n")) continue;
-    if (take(text, at, "Error code = ")) {
-      if (!take_number_line(text, at, "\n")) fail("bad error line", text.substr(at));
-      continue;
-    }
-    const std::size_t line_end = text.find('\n', at);
-    if (line_end == std::string::npos || line_end >= end) fail("unknown text", text.substr(at));
-    const std::string line = text.substr(at, line_end - at);
-    if (line.compare(0, 11, "Directory :") == 0) {
-      if (names.count(line.substr(11)) == 0) fail("unknown directory", line);
-      at = line_end + 1;
-      continue;
-    }
-    const std::size_t tab = line.find("\t(");
-    if (tab == std::string::npos || names.count(line.substr(0, tab)) == 0) fail("bad line", line);
-    at += tab + 2;
-    if (!take_number_line(text, at, ")\n")) fail("bad size", line);
-  }
-}
-
-// The names the input stream hands out, in order: each whole word of what it
-// took (white space ends a word, a NUL does not), cut to the buffer's room
-// of 1000 bytes, and read up to its first NUL. A dropped rest never starts
-// a name of its own.
-std::vector<std::string> words_as_cut(const std::string& streamed) {
-  std::vector<std::string> names;
-  std::size_t at = 0;
-  for (;;) {
-    while (at < streamed.size() && is_space(streamed[at])) ++at;
-    if (at == streamed.size()) return names;
-    const std::size_t start = at;
-    while (at < streamed.size() && !is_space(streamed[at])) ++at;
-    const std::string cut = streamed.substr(start, std::min<std::size_t>(at - start, 1000));
-    names.push_back(cut.substr(0, cut.find('\0')));
-  }
-}
-
-// Every name given to mkdir or rmdir is the next word the stream handed
-// out, as it was cut: never the command line, and never bytes of a rest
-// that should have been dropped.
-void check_names_touched() {
-  const std::vector<std::string> words = words_as_cut(world.streamed_in);
-  if (world.names_touched.size() > words.size()) fail("more names than words", "");
-  for (std::size_t i = 0; i < world.names_touched.size(); ++i) {
-    if (world.names_touched[i] != words[i])
-      fail("name is not the next word", world.names_touched[i]);
-  }
+// The shell's run against the model's: every byte written, in order, the
+// farewell's success and the names given to the platform.
+void compare_with_model(const model_world& before, BOOL farewell_written) {
+  model_world answered = before;
+  answered.answers = world.answers;
+  const model_session expected = predict_session(answered);
+  if (expected.output != world.output) fail("output", expected.output, world.output);
+  if (expected.farewell_written != (farewell_written != 0)) fail("farewell result", "", "");
+  if (expected.names != world.names_touched)
+    fail("names given to the platform", joined(expected.names), joined(world.names_touched));
 }
 
 }  // namespace
@@ -156,16 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::cin.clear();
   std::cout.clear();
 
-  std::set<std::string> names = {".", ".."};
-  for (const auto& entry : world.entries) names.insert(entry.first);
+  model_world before;
+  before.chunks = world.chunks;
+  before.entries = world.entries;
+  before.writes_fail = world.fail_writes;
+  before.search_breaks_off = world.fail_next_search;
   const BOOL farewell_written =
       command_loop(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
-  std::cout.flush();
-  for (const std::string& name : world.names_touched) names.insert(name);
-
-  if ((farewell_written != 0) == world.fail_writes) fail("wrong farewell result", "");
-  check_output(world.output, names, farewell_written != 0);
-  check_names_touched();
+  std::cout.flush();  // the end of the process
+  compare_with_model(before, farewell_written);
 
   std::cin.rdbuf(saved_input);
   std::cout.rdbuf(saved_output);

@@ -117,28 +117,44 @@ BOOL WriteFile(HANDLE /*hFile*/, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   return TRUE;
 }
 
-BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
-  const std::string name = lpPathName;
-  world.names_touched.push_back(name);
-  if (world.fail_mkdir) return fail_with(0x80000005u);
-  if (const DWORD error = invalid_name(name)) return fail_with(error);
-  if (world.entries.count(name) != 0) return fail_with(ERROR_ALREADY_EXISTS);
-  if (!has_parent(name)) return fail_with(ERROR_PATH_NOT_FOUND);
+namespace {
+
+// 0 when the directory is made, else the error number.
+DWORD make_in_world(const std::string& name) {
+  if (world.fail_mkdir) return 0x80000005u;
+  if (const DWORD error = invalid_name(name)) return error;
+  if (world.entries.count(name) != 0) return ERROR_ALREADY_EXISTS;
+  if (!has_parent(name)) return ERROR_PATH_NOT_FOUND;
   world.entries[name] = -1;
-  return TRUE;
+  return 0;
+}
+
+DWORD remove_from_world(const std::string& name) {
+  if (const DWORD error = invalid_name(name)) return error;
+  const auto found = world.entries.find(name);
+  if (found == world.entries.end())
+    return has_parent(name) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (found->second >= 0) return ERROR_DIRECTORY;
+  if (has_children(name)) return ERROR_DIR_NOT_EMPTY;
+  world.entries.erase(found);
+  return 0;
+}
+
+// Each call is written down with its answer, for the model to go by.
+BOOL answer(const std::string& name, DWORD error) {
+  world.names_touched.push_back(name);
+  world.answers.push_back(error);
+  return error == 0 ? TRUE : fail_with(error);
+}
+
+}  // namespace
+
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
+  return answer(lpPathName, make_in_world(lpPathName));
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName) {
-  const std::string name = lpPathName;
-  world.names_touched.push_back(name);
-  if (const DWORD error = invalid_name(name)) return fail_with(error);
-  const auto found = world.entries.find(name);
-  if (found == world.entries.end())
-    return fail_with(has_parent(name) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-  if (found->second >= 0) return fail_with(ERROR_DIRECTORY);
-  if (has_children(name)) return fail_with(ERROR_DIR_NOT_EMPTY);
-  world.entries.erase(found);
-  return TRUE;
+  return answer(lpPathName, remove_from_world(lpPathName));
 }
 
 HANDLE FindFirstFileA(LPCSTR /*lpFileName*/, LPWIN32_FIND_DATAA lpFindFileData) {

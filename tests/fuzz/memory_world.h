@@ -13,12 +13,12 @@ struct memory_world {
   std::vector<std::string> chunks;  // what each read of standard input gets
   std::size_t chunk = 0;
   std::size_t offset = 0;
-  std::string output;       // raw writes and stream text, in the order written
-  std::string streamed_in;  // the bytes the input stream took
+  std::string output;  // raw writes and stream text, in the order written
   // Directory tree under the current directory: path -> size, or -1 for a
   // directory.
   std::map<std::string, long long> entries;
   std::vector<std::string> names_touched;  // names created or removed
+  std::vector<unsigned> answers;           // each of their calls' error, 0 for success
   bool fail_writes = false;
   bool fail_next_search = false;
   bool fail_mkdir = false;
