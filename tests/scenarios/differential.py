@@ -29,7 +29,6 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixture
-import harness
 import rows
 import session as shell_session
 import run
@@ -116,7 +115,7 @@ def session_pieces(rng):
 
 
 def normalised(output):
-    return harness.sort_listings(output.replace(b"\r\n", b"\n"))
+    return shell_session.sort_listings(output.replace(b"\r\n", b"\n"))
 
 
 def run_session(target, pieces, scratch):
@@ -124,25 +123,24 @@ def run_session(target, pieces, scratch):
     and the tree it left."""
     directory = tempfile.mkdtemp(prefix="diff-", dir=scratch)
     fixture.lay_out(directory, FIXTURE)
-    row = rows.row("differential", output=None, cwd=WORK)
-    session = shell_session.Session(target, row, directory, scratch)
     marks, ended_at = [], len(pieces)
     try:
-        for step, piece in enumerate(pieces):
-            if not session.wait_until_reading():
-                ended_at = step
-                break
-            marks.append(len(session.output))  # what came before this piece
-            session.send(piece.encode())
-        if session.input_write is not None and session.wait_until_reading():
-            session.end_input()
-        status, _ = session.finish()
+        with shell_session.start_session(target, rows.Launch(cwd=WORK), directory,
+                                         scratch) as session:
+            for step, piece in enumerate(pieces):
+                if not session.wait_until_reading():
+                    ended_at = step
+                    break
+                marks.append(len(session.output))  # what came before this piece
+                session.send(piece.encode())
+            if session.input_write is not None and session.wait_until_reading():
+                session.end_input()
+            status, _ = session.finish()
         marks.append(len(session.output))
         answers = [normalised(session.output[start:end])
                    for start, end in zip(marks, marks[1:])]
         return answers, ended_at, status, fixture.tree_of(directory)
     finally:
-        session.close()
         shutil.rmtree(directory, ignore_errors=True)
 
 

@@ -2,27 +2,8 @@
 
 import os
 
-from rows import Do, row, send, shows
-from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR
-
-
-def outcome_text(command, outcome):
-    """All a command writes when its prompt is answered and the shell then
-    ends: an error line at once, or "success." after the farewell text."""
-    if outcome == "success":
-        return PROMPTS[command] + FAREWELL + "success.\n"
-    return PROMPTS[command] + "Error code = %d\n" % outcome + FAREWELL
-
-
-def answered(description, command, name, outcome, win32=None, **options):
-    """command, its prompt answered with name (a text, or a step that types
-    it), then exit. win32: the Windows build's (outcome, tree) where it
-    differs; a tree of None is the fixture, unchanged."""
-    answer = name if isinstance(name, Do) else send(name + "\n")
-    if win32 is not None:
-        options["win32"] = dict(output=outcome_text(command, win32[0]), tree=win32[1])
-    return row(description, send(command + "\n"), answer, send("exit\n"),
-               output=outcome_text(command, outcome), **options)
+from rows import Do, answered, row, send, shows
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, error_line
 
 
 # What each build says when the call fails: the Windows error number, the
@@ -100,7 +81,7 @@ ROWS.append(
     row("rddir of the current directory by its absolute path: Error code = 32",
         send("rddir\n"), Do(lambda session: os.write(
             session.input_write, session.directory.encode() + b"\n")), send("exit\n"),
-        fixture=["d here"], cwd="here", output=RDDIR + "Error code = 32\n" + FAREWELL))
+        fixture=["d here"], cwd="here", output=RDDIR + error_line(32) + FAREWELL))
 
 ROWS += [
     row("mkdir and rddir succeed, and success waits for the next flush point",
@@ -109,7 +90,7 @@ ROWS += [
         output=MKDIR + "success.\n" + RDDIR + FAREWELL + "success.\n", tree=["d new"]),
     row("a pending success comes out ahead of the next error line",
         send("mkdir\n"), send("a\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL, tree=["d a"]),
+        output=MKDIR + "success.\n" + MKDIR + error_line(183) + FAREWELL, tree=["d a"]),
     *[row("two words on the prompt's line, %s between: the next prompt takes the second"
           " at once" % between, send("mkdir\n"), send("a%sb\n" % separator), send("mkdir\n"),
           shows(MKDIR + "success.\n" + MKDIR), send("exit\n"),
@@ -150,21 +131,21 @@ ROWS += [
     row("upper and lower case make two names on POSIX and one on Windows",
         send("mkdir\n"), send("A\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
         output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d A", "d a"],
-        win32=dict(output=MKDIR + "success.\n" + MKDIR + "Error code = 183\n" + FAREWELL,
+        win32=dict(output=MKDIR + "success.\n" + MKDIR + error_line(183) + FAREWELL,
                    tree=["d A"])),
     # Under Wine, con is refused as an invalid handle, and nul "succeeds"
     # without making anything.
     row("device names are ordinary names on POSIX and devices on Windows",
         send("mkdir\n"), send("con\n"), send("mkdir\n"), send("nul\n"), send("exit\n"),
         output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d con", "d nul"],
-        win32=dict(output=MKDIR + "Error code = 6\n" + MKDIR + FAREWELL + "success.\n",
+        win32=dict(output=MKDIR + error_line(6) + MKDIR + FAREWELL + "success.\n",
                    tree=[])),
     row("Windows' forbidden characters are ordinary bytes of a POSIX name",
         *[step for c in FORBIDDEN for step in (send("mkdir\n"), send("xy%sz\n" % c))],
         send("exit\n"),
         output=MKDIR + ("success.\n" + MKDIR) * (len(FORBIDDEN) - 1) + FAREWELL + "success.\n",
         tree=["d xy%sz" % c for c in FORBIDDEN],
-        win32=dict(output=(MKDIR + "Error code = 123\n") * len(FORBIDDEN) + FAREWELL,
+        win32=dict(output=(MKDIR + error_line(123)) * len(FORBIDDEN) + FAREWELL,
                    tree=[])),
     # Windows refuses every byte 0x01-0x1F in a name; 0x1A is no end of input
     # for a name read from a pipe.
@@ -173,7 +154,7 @@ ROWS += [
         send("mkdir\n"), send("x\n"), send("exit\n"),
         output=MKDIR + "success.\n" + MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n",
         tree=["d ab\x1acd", "d n\x01n", "d x"],
-        win32=dict(output=(MKDIR + "Error code = 123\n") * 2 + MKDIR + FAREWELL + "success.\n",
+        win32=dict(output=(MKDIR + error_line(123)) * 2 + MKDIR + FAREWELL + "success.\n",
                    tree=["d x"])),
 ]
 
@@ -193,7 +174,7 @@ ROWS += [
         output=RDDIR + "success.\n" + DOTS + FAREWELL, tree=[]),
     row("an overlong word ending in a lone CR: 206, and the next mkdir is whole",
         send("mkdir\n"), send("x" * 1200 + "\r"), send("mkdir\n"), send("b\n"), send("exit\n"),
-        output=MKDIR + "Error code = 206\n" + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
+        output=MKDIR + error_line(206) + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
     # The LF is left for the command read, which then starts with it.
     row("a CR LF split across two pieces: the line after it is no command",
         send("mkdir\n"), send("foo\r"), send("\ndir\n"), send("exit\n"),
@@ -262,7 +243,7 @@ LONG_WORDS = [
 ROWS += [
     row(description, send("mkdir\n"), send(line), send("mkdir\n"),
         *([send(second + "\n")] if second else []), send("exit\n"),
-        output=MKDIR + ("success.\n" if first == "success" else "Error code = %d\n" % first)
+        output=MKDIR + ("success.\n" if first == "success" else error_line(first))
         + MKDIR + FAREWELL + "success.\n", tree=tree)
     for description, line, second, first, tree in LONG_WORDS
 ]
@@ -273,7 +254,7 @@ ROWS += [
 ROWS.append(
     row("the input ends in the dropped rest of a long word that starts with rddir",
         send("mkdir\n"), send("rddir" + "x" * 1200),
-        output=MKDIR + "Error code = 206\n" + FAREWELL + RDDIR))
+        output=MKDIR + error_line(206) + FAREWELL + RDDIR))
 
 
 def mode_is(mode, name):
@@ -335,6 +316,6 @@ ROWS += [
     row("an error number of 2^31 or more is printed without a sign",
         send("mkdir\n"), send("x\n"), send("rddir\n"), send("y\n"), send("exit\n"),
         fake="mkdir_error=2147483653;rmdir_error=4294967295",
-        output=MKDIR + "Error code = 2147483653\n" + RDDIR + "Error code = 4294967295\n"
+        output=MKDIR + error_line(2147483653) + RDDIR + error_line(4294967295)
         + FAREWELL),
 ]

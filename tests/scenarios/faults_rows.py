@@ -6,7 +6,7 @@ import time
 
 from rows import Do, row, send
 from session import blocked_in
-from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR
+from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR, error_line
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
 
@@ -81,7 +81,7 @@ ROWS = [
     row("mkdir in a current directory removed under the shell",
         Do(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
         send("exit\n"), fixture=["d gone"], cwd="gone",
-        output=MKDIR + "Error code = 3\n" + FAREWELL, tree=[], builds=("native",)),
+        output=MKDIR + error_line(3) + FAREWELL, tree=[], builds=("native",)),
     row("a NUL byte ends a command word's text and a name",
         send("di\0r\n"), send("dir\0x\n"), send("mkdir\n"), send("a\0b\n"), send("exit\n"),
         output=DOTS + MKDIR + FAREWELL + "success.\n", tree=["d a"]),
@@ -116,6 +116,6 @@ ROWS += [
         % (command, name if len(name) < 40 else "a part of %d bytes" % len(name), number),
         send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
         read_only=True, builds=("native",),
-        output=PROMPTS[command] + "Error code = %d\n" % number + FAREWELL)
+        output=PROMPTS[command] + error_line(number) + FAREWELL)
     for command, name, fixture, number in READ_ONLY
 ]

@@ -2,34 +2,13 @@
 checks the output, the exit status and the tree it leaves behind."""
 
 import os
-import re
 import shutil
 import tempfile
 
 from fixture import lay_out, lock, tree_of, unlock
 from rows import Do, Send, expected, line_ends
-from session import Session, screen_of
+from session import start_session
 
-
-LISTING_LINE = re.compile(rb"(Directory :.*|.*\t\(\d+\))\r?\n")
-
-
-def sort_listings(output):
-    """The output with each run of listing lines sorted: the order of a
-    listing is the file system's, and ext4's differs from machine to machine."""
-    lines, run, result = output.splitlines(True), [], []
-    for line in lines + [None]:
-        if line is not None and LISTING_LINE.fullmatch(line):
-            run.append(line)
-            continue
-        result.extend(sorted(run))
-        run = []
-        if line is not None:
-            result.append(line)
-    return b"".join(result)
-
-
-# ---- one row ---------------------------------------------------------------
 
 def compare(label, expected_value, actual, problems):
     if expected_value != actual:
@@ -37,22 +16,7 @@ def compare(label, expected_value, actual, problems):
                         % (label, expected_value, actual))
 
 
-def compare_output(session, label, expected_output, problems):
-    if expected_output is None:
-        return
-    actual = session.output
-    if session.on_console:
-        compare(label + " (the screen)", screen_of(expected_output), screen_of(actual),
-                problems)
-    elif session.row.listing_order == "any":
-        compare(label + " (listing lines in any order)", sort_listings(expected_output),
-                sort_listings(actual), problems)
-    else:
-        compare(label, expected_output, actual, problems)
-
-
-def run_steps(session, problems):
-    row_, build = session.row, session.target.build
+def run_steps(session, row_, build, problems):
     for step in row_.steps:
         if isinstance(step, Send):
             if not session.send(step.data):
@@ -62,19 +26,17 @@ def run_steps(session, problems):
             session.wait_until_reading()
             step.action(session)
         else:
-            session.wait_until_reading()
-            if session.on_console:  # a console may still be drawing
-                session.wait_for_screen(line_ends(row_, build, step.text))
-            compare_output(session, "shown while waiting", line_ends(row_, build, step.text),
-                           problems)
+            session.shows("shown while waiting", line_ends(row_, build, step.text),
+                          row_.listing_order, problems)
     if session.input_write is not None and session.wait_until_reading():
         session.end_input()
 
 
-def check_outcome(session, directory, locks, fixture_tree, problems):
-    row_, build = session.row, session.target.build
+def check_outcome(session, row_, build, directory, locks, fixture_tree, problems):
     status, errors = session.finish()
-    compare_output(session, "output", expected(row_, build, "output"), problems)
+    output = expected(row_, build, "output")
+    if output is not None:
+        session.compare("output", output, row_.listing_order, problems)
     compare("exit status", expected(row_, build, "status"), status, problems)
     if row_.stderr is not None:
         compare("standard error", row_.stderr, errors, problems)
@@ -89,8 +51,9 @@ def check_outcome(session, directory, locks, fixture_tree, problems):
 def run_row(target, row_, scratch):
     """Returns a list of problems; empty when the row passes."""
     directory = tempfile.mkdtemp(prefix="row-", dir=scratch)
+    build = target.build
     problems = []
-    if row_.unprivileged:  # the unprivileged user must reach its directory
+    if row_.launch.unprivileged:  # the unprivileged user must reach its directory
         os.chmod(scratch, 0o711)
         os.chmod(directory, 0o711)
     locks = []
@@ -98,20 +61,17 @@ def run_row(target, row_, scratch):
         locks = lay_out(directory, row_.fixture)
         fixture_tree = tree_of(directory)  # what "tree unchanged" means
         lock(locks)
-        session = Session(target, row_, directory, scratch)
-        try:
-            run_steps(session, problems)
-            # Seen as it was when the steps went wrong, before the end.
-            console_state = session.console_state() if problems and session.on_console else []
-            check_outcome(session, directory, locks, fixture_tree, problems)
-            if problems and session.on_console:
-                problems.extend(console_state or session.console_state())
-        except TimeoutError as error:
-            problems.append(str(error))
-            if session.on_console:
-                problems.extend(session.console_state())
-        finally:
-            session.close()
+        with start_session(target, row_.launch, directory, scratch) as session:
+            try:
+                run_steps(session, row_, build, problems)
+                # Seen as it was when the steps went wrong, before the end.
+                seen = session.explain() if problems else []
+                check_outcome(session, row_, build, directory, locks, fixture_tree, problems)
+                if problems:
+                    problems.extend(seen or session.explain())
+            except TimeoutError as error:
+                problems.append(str(error))
+                problems.extend(session.explain())
     finally:
         unlock(locks)
         shutil.rmtree(directory, ignore_errors=True)

@@ -5,7 +5,7 @@ only: the calls are counted from the start of the process, and a dynamic
 program's loader makes calls of its own first."""
 
 from rows import row, send
-from texts import DOTS, FAREWELL, MKDIR
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, error_line
 
 
 def injected(name, *steps, inject, **options):
@@ -27,7 +27,7 @@ ERRNO_NUMBERS = [
 ROWS = [
     injected("mkdir failing with %s: Error code = %d" % (errno, number),
              send("mkdir\n"), send("x\n"), send("exit\n"), inject=("mkdir:error=" + errno,),
-             output=MKDIR + "Error code = %d\n" % number + FAREWELL, tree=[])
+             output=MKDIR + error_line(number) + FAREWELL, tree=[])
     for errno, number in ERRNO_NUMBERS
 ]
 
@@ -36,23 +36,20 @@ ROWS = [
 ROWS += [
     injected("rddir of an empty directory that is busy: Error code = 170",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
-             inject=("rmdir:error=EBUSY",), output="Enter name of directory of remove: "
-             "Error code = 170\n" + FAREWELL),
+             inject=("rmdir:error=EBUSY",), output=RDDIR + error_line(170) + FAREWELL),
     # Some file systems say EEXIST for a directory that holds entries.
     # Whether it holds entries is then asked of the directory; when that
     # cannot be read, the busy number stands.
     injected("rddir of a busy directory that cannot be read: Error code = 170",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e/x"],
              inject=("rmdir:error=EBUSY", "openat:error=EMFILE:when=1"),
-             output="Enter name of directory of remove: Error code = 170\n" + FAREWELL),
+             output=RDDIR + error_line(170) + FAREWELL),
     injected("rddir failing with EEXIST: Error code = 145",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
-             inject=("rmdir:error=EEXIST",), output="Enter name of directory of remove: "
-             "Error code = 145\n" + FAREWELL),
+             inject=("rmdir:error=EEXIST",), output=RDDIR + error_line(145) + FAREWELL),
     injected("rddir failing with EIO: Error code = 31",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
-             inject=("rmdir:error=EIO",), output="Enter name of directory of remove: "
-             "Error code = 31\n" + FAREWELL),
+             inject=("rmdir:error=EIO",), output=RDDIR + error_line(31) + FAREWELL),
 ]
 
 # rmdir finds no name, and another program makes one there before the
@@ -60,8 +57,7 @@ ROWS += [
 ROWS += [
     injected("rddir whose rmdir found nothing, with %s there by now: Error code = 2" % what,
              send("rddir\n"), send("x\n"), send("exit\n"), fixture=fixture,
-             inject=("rmdir:error=ENOENT",), output="Enter name of directory of remove: "
-             "Error code = 2\n" + FAREWELL)
+             inject=("rmdir:error=ENOENT",), output=RDDIR + error_line(2) + FAREWELL)
     for what, fixture in (("an empty directory", ["d x"]), ("a file", ["f x 0"]),
                           ("a directory with entries", ["d x/y"]))
 ]

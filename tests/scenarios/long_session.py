@@ -19,7 +19,7 @@ import rows
 import session as shell_session
 import run
 import sandbox
-from proc import program_pid, status_field
+from proc import status_field
 
 CHUNK = 4000  # bytes typed at once: less than a terminal line's 4095
 
@@ -54,23 +54,18 @@ def main():
     arguments = parser.parse_args()
 
     target = run.target_for("native", arguments.binary, "")
-    row = rows.row("long session", output=None, terminal=True)
     warm_up = min(1000, arguments.cycles)
     with tempfile.TemporaryDirectory(prefix="tarnwick-long-") as directory:
-        session = shell_session.Session(target, row, directory)
-        try:
+        with shell_session.start_session(target, rows.Launch(terminal=True), directory) \
+                as session:
             type_all(session, cycles(0, warm_up))
             session.wait_until_reading(limit=120)
-            early_peak = status_field(program_pid(session.process.pid, arguments.binary),
-                                      "VmHWM")
+            early_peak = status_field(session.shell_pid(), "VmHWM")
             type_all(session, cycles(warm_up, arguments.cycles))
             session.wait_until_reading(limit=120)
-            late_peak = status_field(program_pid(session.process.pid, arguments.binary),
-                                     "VmHWM")
+            late_peak = status_field(session.shell_pid(), "VmHWM")
             session.send(b"exit\n")
             status, _ = session.finish()
-        finally:
-            session.close()
         left = os.listdir(directory)
 
     successes = session.output.count(b"success.")

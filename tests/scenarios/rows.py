@@ -10,6 +10,8 @@ what the Windows build does differently, if anything, in `win32`.
 
 import dataclasses
 
+from texts import FAREWELL, PROMPTS, error_line
+
 
 @dataclasses.dataclass
 class Send:
@@ -42,18 +44,9 @@ def shows(text):
 
 
 @dataclasses.dataclass
-class Row:
-    name: str
-    steps: list
-    output: bytes  # None: not checked
-    status: int = 1
-    fixture: list = dataclasses.field(default_factory=list)
-    tree: list = None  # None: the fixture, unchanged
-    # What the Windows build gives instead: a dict of output, status, tree.
-    win32: dict = None
-    # Where the row runs: a row with a fake-platform script runs on the fake
-    # build alone.
-    builds: tuple = ("native", "win32")
+class Launch:
+    """How the shell is started: its standard descriptors, its limits and
+    user, its place, and the faults it meets."""
     terminal: bool = False  # standard input and output on a pseudo-terminal
     stdin: str = "pipe"  # or "closed", "nonblocking", "directory"
     stdout: str = "pipe"  # or "closed", "full", "file"
@@ -66,9 +59,6 @@ class Row:
     file_size_limit: int = 0  # ulimit -f, in 512-byte blocks
     descriptor_limit: int = 0  # ulimit -n
     umask: int = None  # the shell's umask; None: the runner's
-    # A check of the row's directory beyond its tree: called with the
-    # directory's path, it returns a list of problems.
-    check: object = None
     # The Windows console's code pages, set with chcp before the shell
     # starts (Windows build, on a terminal); 0 leaves the console's own.
     code_page: int = 0
@@ -76,20 +66,64 @@ class Row:
     # "mkdir:error=EIO", "read:error=EINTR:when=1".
     inject: tuple = ()
     fake: str = ""  # script for the fake platform
+
+
+@dataclasses.dataclass
+class Row:
+    name: str
+    steps: list
+    output: bytes  # None: not checked
+    status: int = 1
+    fixture: list = dataclasses.field(default_factory=list)
+    tree: list = None  # None: the fixture, unchanged
+    # What the Windows build gives instead: a dict of output, status, tree.
+    win32: dict = None
+    # Where the row runs: a row with a fake-platform script runs on the fake
+    # build alone.
+    builds: tuple = ("native", "win32")
+    launch: Launch = dataclasses.field(default_factory=Launch)
     stderr: bytes = None  # checked when given
     # "any": a listing's lines may come in any order, as file systems differ;
     # "exact": they must come as written.
     listing_order: str = "any"
+    # A check of the row's directory beyond its tree: called with the
+    # directory's path, it returns a list of problems.
+    check: object = None
+
+
+LAUNCH_SETTINGS = {field.name for field in dataclasses.fields(Launch)}
 
 
 def row(name, *steps, output, **options):
+    """A row; the options that say how the shell is started go into its
+    launch settings."""
     options["win32"] = {key: as_bytes(value) if key == "output" else value
                         for key, value in (options.get("win32") or {}).items()}
     if options.get("stderr") is not None:
         options["stderr"] = as_bytes(options["stderr"])
     if options.get("fake"):
         options["builds"] = ("fake",)
-    return Row(name=name, steps=list(steps), output=as_bytes(output), **options)
+    launch = Launch(**{key: options.pop(key) for key in list(options) if key in LAUNCH_SETTINGS})
+    return Row(name=name, steps=list(steps), output=as_bytes(output), launch=launch, **options)
+
+
+def outcome_text(command, outcome):
+    """All a command writes when its prompt is answered and the shell then
+    ends: an error line at once, or "success." after the farewell text."""
+    if outcome == "success":
+        return PROMPTS[command] + FAREWELL + "success.\n"
+    return PROMPTS[command] + error_line(outcome) + FAREWELL
+
+
+def answered(description, command, name, outcome, win32=None, **options):
+    """command, its prompt answered with name (a text, or a step that types
+    it), then exit. win32: the Windows build's (outcome, tree) where it
+    differs; a tree of None is the fixture, unchanged."""
+    answer = name if isinstance(name, Do) else send(name + "\n")
+    if win32 is not None:
+        options["win32"] = dict(output=outcome_text(command, win32[0]), tree=win32[1])
+    return row(description, send(command + "\n"), answer, send("exit\n"),
+               output=outcome_text(command, outcome), **options)
 
 
 @dataclasses.dataclass
@@ -108,7 +142,7 @@ def line_ends(row_, build, text):
     the Windows build writes CR LF, the native build LF."""
     if text is None:
         return None
-    if row_.terminal or build == "win32":
+    if row_.launch.terminal or build == "win32":
         return text.replace(b"\n", b"\r\n")
     return text
 

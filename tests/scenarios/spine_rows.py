@@ -4,13 +4,19 @@ from rows import row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, RDDIR
 
 
+# The shell ends at exit itself, not at the end of the input after it.
 ROWS = [
     row("exit as the first command writes only the farewell text",
-        send("exit\n"), output=FAREWELL),
+        send("exit\n"), shows(FAREWELL), output=FAREWELL),
 ] + [
     row("%r ends the run: only the first four characters count" % line,
-        send(line), output=FAREWELL)
+        send(line), shows(FAREWELL), output=FAREWELL)
     for line in ("exiting\n", "exit now\n", "exit")
+] + [
+    # Only the bytes of this read count: the longer line before it is still
+    # in the buffer, behind the terminator.
+    row("a short read after a longer line is no command, whatever followed it before",
+        send("xxxt\n"), send("exi"), send("dir\n"), send("exit\n"), output=DOTS + FAREWELL),
 ] + [
     row("lines that are no command print nothing",
         *[step for line in ("hello\n", "\n", "DIR\n", "Exit\n", "MKDIR\n", " dir\n",

@@ -16,7 +16,7 @@ def on_terminal(name, *steps, output, **options):
 
 ROWS = [
     on_terminal("exit typed at the terminal",
-                send("exit\n"), output="exit\n" + FAREWELL),
+                send("exit\n"), shows("exit\n" + FAREWELL), output="exit\n" + FAREWELL),
     on_terminal("the prompt is on the screen before the shell waits; success stays pending",
                 send("mkdir\n"), shows("mkdir\n" + MKDIR),
                 send("foo\n"), shows("mkdir\n" + MKDIR + "foo\n"),

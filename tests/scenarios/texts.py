@@ -6,3 +6,8 @@ RDDIR = "Enter name of directory of remove: "
 PROMPTS = {"mkdir": MKDIR, "rddir": RDDIR}
 # The first two lines of a listing on the file systems the rows run on.
 DOTS = "Directory :.\nDirectory :..\n"
+
+
+def error_line(number):
+    """What a directory command writes when its call fails."""
+    return "Error code = %d\n" % number
