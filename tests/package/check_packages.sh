@@ -45,9 +45,16 @@ lists_its_directory() {
   [ "$(printf 'dir\n' | "${in_sandbox[@]}" "$root/usr/bin/tarnwick" | sort | tr '\n' '|')" = \
     "Directory :.|Directory :..|Exit Tarnwick..|" ]
 }
+# The exact texts render exactly, with no blank widened, so that a user may
+# copy them into a script.
 manual_renders() {
-  [ -z "$(zcat "$manual" | groff -man -Tutf8 -ww 2>&1 >/dev/null)" ] &&
-    MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -q "Enter path/name of new directory"
+  local page text
+  [ -z "$(zcat "$manual" | groff -man -Tutf8 -ww 2>&1 >/dev/null)" ] || return 1
+  page=$(MANWIDTH=80 man -l "$manual" 2>/dev/null | col -b)
+  for text in "Enter path/name of new directory: " "Enter name of directory of remove: " \
+              "Directory :name" "Error code = number" "Exit Tarnwick.." "Error nunber: n"; do
+    grep -qF "$text" <<<"$page" || { echo "not rendered exactly: $text"; return 1; }
+  done
 }
 manual_has_version() { zcat "$manual" | grep -q "^\.TH TARNWICK 1 \"[0-9-]*\" \"Tarnwick $version\""; }
 ships_licence_and_changelog() {
@@ -69,6 +76,26 @@ installs_under_a_prefix() {
     [ -z "$(find "$scratch/prefix" -name 'changelog.Debian*' -o -path '*lintian*')" ]
 }
 
+# The maintainer comes from DEBFULLNAME and DEBEMAIL, as Debian's tools
+# take it, or is a placeholder that says it is one: configured both ways,
+# the package's contact and its Debian changelog's sign-off agree.
+maintainer_when() {
+  local folder=$scratch/maintainer-$1
+  shift
+  env "$@" cmake -S "$here/../.." -B "$folder" -DTARNWICK_TESTS=OFF >/dev/null &&
+    sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$folder/CPackConfig.cmake" &&
+    sed -n 's/^ -- \(.*\)  .*$/\1/p' "$folder/changelog.Debian"
+}
+twice() { printf '%s\n%s' "$1" "$1"; }
+takes_the_maintainer_from_the_environment() {
+  [ "$(maintainer_when named DEBFULLNAME="Ada Lovelace" DEBEMAIL=ada@example.org)" = \
+    "$(twice "Ada Lovelace <ada@example.org>")" ] &&
+    [ "$(maintainer_when unnamed -u DEBFULLNAME -u DEBEMAIL)" = \
+      "$(twice "Placeholder Maintainer <placeholder@tarnwick.invalid>")" ]
+}
+
+check "the maintainer is DEBFULLNAME <DEBEMAIL>, or a marked placeholder" \
+  takes_the_maintainer_from_the_environment
 check "lintian shows no error, warning or unexplained note" lintian_is_clean
 check "the .deb names the sources it has built in" records_built_using
 check "an install under a prefix has no Debian-only files" installs_under_a_prefix

@@ -213,6 +213,11 @@ ANSWERS = [
     # drive); Wine makes the name, as POSIX does.
     ("a colon inside a name is an ordinary byte on POSIX, and under Wine", [], "mkdir",
      "xy:z", "success", dict(tree=["d xy:z"])),
+    # Under Wine the current drive is Z:, the root of the file system.
+    ("a drive letter: an ordinary name on POSIX, the current drive's directory on Windows",
+     [], "mkdir", "z:foo", "success", dict(tree=["d z:foo"], win32=("success", ["d foo"]))),
+    ("an unknown drive: an ordinary name on POSIX, 2 on Windows", [], "mkdir", "n:n",
+     "success", dict(tree=["d n:n"], win32=(2, []))),
     ("mkdir mkdir only makes mkdir: that test came first", [], "mkdir", "mkdir", "success",
      dict(tree=["d mkdir"])),
     ("a name of exactly 260 bytes is made", ["d " + "p" * 200], "mkdir",

@@ -74,9 +74,10 @@ def run_safely(target, row, scratch):
         return ["the row could not run: %r" % error]
 
 
-def run_rows(target, rows):
+def run_rows(target, rows, first_failure=False):
     """Runs the rows, a few at a time; prints each failing row with its
-    problems, and returns whether any failed."""
+    problems, and returns whether any failed. With first_failure, the rows
+    not yet started are left out once one has failed."""
     any_failed = False
     with tempfile.TemporaryDirectory(prefix="tarnwick-", dir=target.scratch_parent) as scratch:
         workers = min(4, os.cpu_count() or 1)
@@ -88,6 +89,9 @@ def run_rows(target, rows):
                     for problem in problems:
                         print("    " + problem)
                 any_failed = any_failed or bool(problems)
+                if any_failed and first_failure:
+                    pool.shutdown(wait=False, cancel_futures=True)
+                    break
     return any_failed
 
 
@@ -101,6 +105,8 @@ def main():
     parser.add_argument("--table", choices=TABLES)
     parser.add_argument("--wine-prefix", default="")
     parser.add_argument("--only", default="", help="run the rows whose name holds this")
+    parser.add_argument("--first-failure", action="store_true",
+                        help="stop at the first row that fails (for scripts/mutate)")
     arguments = parser.parse_args()
     if arguments.list:
         list_tables()
@@ -117,7 +123,7 @@ def main():
               % (arguments.table, arguments.build))
         return SKIPPED
     target = target_for(arguments.build, arguments.binary, arguments.wine_prefix)
-    return 1 if run_rows(target, rows) else 0
+    return 1 if run_rows(target, rows, arguments.first_failure) else 0
 
 
 if __name__ == "__main__":

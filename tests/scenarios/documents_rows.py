@@ -1,0 +1,102 @@
+"""Every example session of the documents, run as a row on each build:
+README.md's ```session blocks, the manual page's examples and those of the
+Windows zip's README.txt.
+
+An example is a transcript between a "# before:" and an "# after:" line,
+which give the folder's entries before the session and after it (a
+directory as "name/", a file as "name (N bytes)", or "nothing"). A line,
+or the end of a prompt's line, that starts with "> " is typed; the rest is
+what the shell writes, each line with its line end, but for the farewell
+text, which has none. "[C x N]" in typed text stands for N bytes C. The
+manual page types in bold and keeps its two marker lines in comments.
+
+All the output must be there before the input ends: an example that ends
+with exit shows the shell ending at exit itself.
+"""
+
+import os
+import re
+
+from rows import row, send, shows
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DOCUMENTS = ["README.md", "docs/tarnwick.1.in", "docs/README-windows.txt.in"]
+FAREWELL = "Exit Tarnwick.."
+REPEATED = re.compile(r"\[(.) x (\d+)\]")
+FILE_ENTRY = re.compile(r"(.+) \((\d+) bytes?\)")
+
+
+def roff_to_text(text):
+    """The manual page's lines as a reader sees them, bold as typed text; a
+    request is an empty line, so that lines keep their numbers."""
+    lines = []
+    for line in text.split("\n"):
+        if line.startswith('.\\" '):
+            lines.append(line[4:])
+        elif line.startswith("."):
+            lines.append("")
+        else:
+            line = re.sub(r"\\fB(.*?)\\fP", r"> \1", line)
+            lines.append(line.replace("\\-", "-").replace("\\e", "\\").replace("\\&", ""))
+    return lines
+
+
+def document_lines(path):
+    with open(os.path.join(TOP, path), encoding="utf-8") as handle:
+        text = handle.read()
+    return roff_to_text(text) if path.endswith(".1.in") else text.split("\n")
+
+
+def entries(text):
+    """"docs/, notes.txt (900 bytes)" as fixture lines."""
+    if text.strip() == "nothing":
+        return []
+    found = []
+    for entry in (part.strip() for part in text.split(",")):
+        file_entry = FILE_ENTRY.fullmatch(entry)
+        if file_entry:
+            found.append("f %s %s" % file_entry.groups())
+        elif entry.endswith("/"):
+            found.append("d " + entry[:-1])
+        else:
+            raise ValueError("not an entry: %r" % entry)
+    return found
+
+
+def examples(path):
+    """Each example of a document: (its first line's number, its lines)."""
+    found, current = [], None
+    for number, line in enumerate(document_lines(path), 1):
+        stripped = line.strip()
+        if stripped.startswith("# before:"):
+            current = (number, len(line) - len(line.lstrip()), [])
+        if current is not None:
+            current[2].append(line[current[1]:])
+            if stripped.startswith("# after:"):
+                found.append((current[0], current[2]))
+                current = None
+    return found
+
+
+def example_row(path, number, lines):
+    steps, output = [], ""
+    for line in lines[1:-1]:
+        if line.startswith("$ "):  # the command that starts the shell
+            continue
+        written, marker, typed = line.partition("> ")
+        output += written
+        if marker:
+            steps.append(send(REPEATED.sub(lambda m: m.group(1) * int(m.group(2)), typed)
+                              + "\n"))
+        elif not written.endswith(FAREWELL):
+            output += "\n"
+    steps.append(shows(output))
+    fixture = entries(lines[0].split(":", 1)[1])
+    tree = [entry.rsplit(" ", 1)[0] if entry.startswith("f ") else entry
+            for entry in entries(lines[-1].split(":", 1)[1])]
+    return row("the example of %s, line %d" % (path, number), *steps, output=output,
+               fixture=fixture, tree=tree)
+
+
+ROWS = [example_row(path, number, lines)
+        for path in DOCUMENTS for number, lines in examples(path)]
