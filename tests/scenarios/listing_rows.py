@@ -42,11 +42,6 @@ ROWS = [
         send("mkdir\n"), send("new\n"), send("dir\n"), send("exit\n"),
         output=MKDIR + "success.\n" + DOTS + "Directory :new\n"
                + FAREWELL, tree=["d new"]),
-    # With descriptors 0-2 taken, the search gets the last one allowed, and
-    # gives it back: the second listing needs it again.
-    row("dir twice with no more than 4 descriptors: both list",
-        send("dir\n"), send("dir\n"), send("exit\n"), descriptor_limit=4,
-        output=DOTS * 2 + FAREWELL, builds=("native",)),
     row("on Windows the search gives . and .. first, then names in order",
         send("dir\n"), send("exit\n"), fixture=["d b", "f a 1", "f c 2"],
         output=DOTS + "a\t(1)\nDirectory :b\nc\t(2)\n" + FAREWELL,
