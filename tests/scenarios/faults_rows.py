@@ -20,9 +20,20 @@ def make_output_nonblocking(session):
 
 
 def wait_until_writing(session):
+    """Until the shell is stuck writing (a shell whose writes do not wait
+    never is: then 30 s)."""
     deadline = time.monotonic() + 30
     while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
         time.sleep(0.001)
+
+
+def list_into_nonblocking_output(session):
+    """Makes standard output non-blocking behind the shell's back, has it
+    list more than the pipe holds, and reads nothing until the shell waits
+    to write: a listing whose writes did not wait would be cut."""
+    make_output_nonblocking(session)
+    os.write(session.input_write, b"dir\n")
+    wait_until_writing(session)
 
 
 def close_reader_mid_listing(session):
@@ -67,7 +78,7 @@ ROWS = [
         fixture=["d old"], output=RDDIR + FAREWELL + "success.\n", tree=[],
         builds=("native",)),
     row("standard output made non-blocking while the shell waits",
-        Do(make_output_nonblocking), send("dir\n"), send("exit\n"), fixture=MANY,
+        Do(list_into_nonblocking_output), send("exit\n"), fixture=MANY,
         output=DOTS + "".join(entry[2:-3] + "\t(10)\n" for entry in MANY) + FAREWELL,
         builds=("native",)),
     # Past the file-size limit a write fails like any other: the listing is
