@@ -218,6 +218,9 @@ ANSWERS = [
      [], "mkdir", "z:foo", "success", dict(tree=["d z:foo"], win32=("success", ["d foo"]))),
     ("an unknown drive: an ordinary name on POSIX, 2 on Windows", [], "mkdir", "n:n",
      "success", dict(tree=["d n:n"], win32=(2, []))),
+    # The root is the parent that exists.
+    ("an absolute name missing at the root: Error code = 2", [], "rddir",
+     "/tarnwick-row-no-such-name", 2, {}),
     ("mkdir mkdir only makes mkdir: that test came first", [], "mkdir", "mkdir", "success",
      dict(tree=["d mkdir"])),
     ("a name of exactly 260 bytes is made", ["d " + "p" * 200], "mkdir",

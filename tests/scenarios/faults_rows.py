@@ -67,6 +67,10 @@ ROWS = [
         Do(remove_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
         fixture=["d listed"] + ["f listed/" + entry[2:] for entry in MANY], cwd="listed",
         output=None, tree=[], builds=("native",)),
+    # A read that meets the end of such an input is the end, not a retry.
+    row("standard input left non-blocking, and the input then ends: the run ends",
+        send("mkdir\n"), send("a\n"), stdin="nonblocking",
+        output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),
     row("standard input left non-blocking: the shell still waits for every read",
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking",
         output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),
@@ -122,6 +126,7 @@ READ_ONLY = [
     ("rddir", "empty", ["d empty"], 5),
     ("rddir", "missing", [], 2),
     ("rddir", "nope/missing", [], 3),
+    ("rddir", "afile/sub", ["f afile 0"], 3),
     ("rddir", "full", ["d full", "f full/x 1"], 145),
     ("rddir", "afile", ["f afile 0"], 267),
     ("rddir", "p" * 256, [], 206),

@@ -44,6 +44,12 @@ ROWS += [
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e/x"],
              inject=("rmdir:error=EBUSY", "openat:error=EMFILE:when=1"),
              output=RDDIR + error_line(170) + FAREWELL),
+    # Each look at a busy directory's entries gives its descriptor back: with
+    # no more than 4, the second look needs the one the first had.
+    injected("rddir of a busy directory with entries, twice, with no more than 4 descriptors",
+             send("rddir\n"), send("e\n"), send("rddir\n"), send("e\n"), send("exit\n"),
+             fixture=["d e/x"], inject=("rmdir:error=EBUSY",), descriptor_limit=4,
+             output=(RDDIR + error_line(145)) * 2 + FAREWELL),
     injected("rddir failing with EEXIST: Error code = 145",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
              inject=("rmdir:error=EEXIST",), output=RDDIR + error_line(145) + FAREWELL),
@@ -98,6 +104,12 @@ ROWS += [
     injected("a later read of the directory fails: the listing ends there",
              send("dir\n"), send("exit\n"), fixture=["f a 1"],
              inject=("getdents64:error=EIO:when=2",), output=DOTS + "a\t(1)\n" + FAREWELL),
+    # A search that fails to start gives its descriptor back: with no more
+    # than 4, the next listing needs it.
+    injected("a search whose first read fails, then one that lists, with no more than 4 "
+             "descriptors", send("dir\n"), send("dir\n"), send("exit\n"),
+             inject=("getdents64:error=EIO:when=1",), descriptor_limit=4,
+             output=DOTS + FAREWELL),
     injected("a file that cannot be looked at is listed with size 0",
              send("dir\n"), send("exit\n"), fixture=["f a 7"],
              inject=("newfstatat:error=EACCES:when=2",), output=DOTS + "a\t(0)\n" + FAREWELL),
