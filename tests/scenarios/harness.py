@@ -7,7 +7,7 @@ import tempfile
 
 from fixture import lay_out, lock, tree_of, unlock
 from rows import Do, Send, expected, line_ends
-from session import start_session
+from session import RunawayOutput, start_session
 
 
 def compare(label, expected_value, actual, problems):
@@ -69,7 +69,7 @@ def run_row(target, row_, scratch):
                 check_outcome(session, row_, build, directory, locks, fixture_tree, problems)
                 if problems:
                     problems.extend(seen or session.explain())
-            except TimeoutError as error:
+            except (TimeoutError, RunawayOutput) as error:
                 problems.append(str(error))
                 problems.extend(session.explain())
     finally:

@@ -45,11 +45,12 @@ ROWS += [
              inject=("rmdir:error=EBUSY", "openat:error=EMFILE:when=1"),
              output=RDDIR + error_line(170) + FAREWELL),
     # Each look at a busy directory's entries gives its descriptor back: with
-    # no more than 4, the second look needs the one the first had.
-    injected("rddir of a busy directory with entries, twice, with no more than 4 descriptors",
-             send("rddir\n"), send("e\n"), send("rddir\n"), send("e\n"), send("exit\n"),
-             fixture=["d e/x"], inject=("rmdir:error=EBUSY",), descriptor_limit=4,
-             output=(RDDIR + error_line(145)) * 2 + FAREWELL),
+    # no more than 5, of which strace takes two to start, the shell has two,
+    # and the third look needs one the first had.
+    injected("rddir of a busy directory with entries, three times, with no more than 5 "
+             "descriptors", *[send("rddir\n"), send("e\n")] * 3, send("exit\n"),
+             fixture=["d e/x"], inject=("rmdir:error=EBUSY",), descriptor_limit=5,
+             output=(RDDIR + error_line(145)) * 3 + FAREWELL),
     injected("rddir failing with EEXIST: Error code = 145",
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e"],
              inject=("rmdir:error=EEXIST",), output=RDDIR + error_line(145) + FAREWELL),
@@ -79,6 +80,10 @@ ROWS += [
     injected("an interrupted wait for input is waited again",
              send("exit\n"), inject=("read:error=EAGAIN:when=1", "poll:error=EINTR:when=1"),
              output=FAREWELL),
+    # The wait leaves the read's EAGAIN behind it: the end of the input that
+    # follows must be taken as the end, not as one more read to wait for.
+    injected("a read that would block, then the end of the input: the run ends",
+             inject=("read:error=EAGAIN:when=1",), output=FAREWELL),
     injected("a wait for input that fails ends the run as the end of input does",
              inject=("read:error=EAGAIN:when=1", "poll:error=ENOMEM:when=1"), output=FAREWELL),
     injected("an interrupted farewell write is written again",
@@ -105,10 +110,14 @@ ROWS += [
              send("dir\n"), send("exit\n"), fixture=["f a 1"],
              inject=("getdents64:error=EIO:when=2",), output=DOTS + "a\t(1)\n" + FAREWELL),
     # A search that fails to start gives its descriptor back: with no more
-    # than 4, the next listing needs it.
-    injected("a search whose first read fails, then one that lists, with no more than 4 "
-             "descriptors", send("dir\n"), send("dir\n"), send("exit\n"),
-             inject=("getdents64:error=EIO:when=1",), descriptor_limit=4,
+    # than 5 (two for the shell, as above), the third listing needs one.
+    injected("two searches whose first read fails, then one that lists, with no more than 5 "
+             "descriptors", send("dir\n"), send("dir\n"), send("dir\n"), send("exit\n"),
+             inject=("getdents64:error=EIO:when=1..2",), descriptor_limit=5,
+             output=DOTS + FAREWELL),
+    injected("two directory streams that cannot be made, then a search that lists, with no "
+             "more than 5 descriptors", send("dir\n"), send("dir\n"), send("dir\n"),
+             send("exit\n"), inject=("newfstatat:error=ENOMEM:when=1..2",), descriptor_limit=5,
              output=DOTS + FAREWELL),
     injected("a file that cannot be looked at is listed with size 0",
              send("dir\n"), send("exit\n"), fixture=["f a 7"],

@@ -26,6 +26,10 @@ from proc import (READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls, descriptor_
 from sandbox import sandboxed
 
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
+# Far beyond what any run writes (the long session writes about 5 MB): only
+# a shell that writes on and on reaches it, and is stopped there rather
+# than fill this machine's memory.
+OUTPUT_LIMIT = 16 << 20
 SCREEN = (24, 80)  # rows and columns of a row's terminal
 
 READ_CALLS = {"native": READ_CALLS_X86_64, "fake": READ_CALLS_X86_64, "win32": READ_CALLS_I386}
@@ -48,6 +52,10 @@ def sort_listings(output):
         if line is not None:
             result.append(line)
     return b"".join(result)
+
+
+class RunawayOutput(Exception):
+    """The shell would not stop writing."""
 
 
 def blocked_in(pid, calls):
@@ -77,6 +85,12 @@ def shell_wrapper(launch, command):
     """command, started as launch asks: with a standard descriptor closed,
     a file-size or descriptor limit, a umask, injected system-call faults, or
     as an unprivileged user."""
+    # strace goes inside the wrapper: its counts (when=1) are then the
+    # shell's own calls, never the wrapper's. It needs two descriptors free
+    # of any limit to start, and hands the shell none of its own.
+    if launch.inject:
+        injected = [option for fault in launch.inject for option in ("-e", "inject=" + fault)]
+        command = ["strace", "-f", "-qq", "-o", "/dev/null"] + injected + ["--"] + command
     script = []
     if launch.file_size_limit:
         script.append("ulimit -f %d" % launch.file_size_limit)
@@ -89,9 +103,6 @@ def shell_wrapper(launch, command):
     if script or redirections:
         script.append('exec "$0" "$@" ' + redirections)
         command = ["/bin/sh", "-c", "; ".join(script)] + command
-    if launch.inject:
-        injected = [option for fault in launch.inject for option in ("-e", "inject=" + fault)]
-        command = ["strace", "-f", "-qq", "-o", "/dev/null"] + injected + ["--"] + command
     if launch.unprivileged and os.geteuid() == 0:
         command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                    "--"] + command
@@ -169,6 +180,9 @@ class Session:
         return program_pid(self.process.pid, self.target.command[0])
 
     def drain(self):
+        """Takes what the shell has written so far. A shell that writes as
+        fast as it is read never lets this end by itself, so it is cut off
+        at the output limit."""
         while self.output_read is not None:
             try:
                 chunk = os.read(self.output_read, 65536)
@@ -179,6 +193,10 @@ class Session:
             if not chunk:
                 return
             self.output += chunk
+            if len(self.output) > OUTPUT_LIMIT:
+                self.process.kill()
+                raise RunawayOutput("the shell wrote more than %d bytes, and went on"
+                                    % OUTPUT_LIMIT)
 
     def _blocked_reading(self):
         return blocked_reading(self.process.pid, self.input_link, self.read_calls,
