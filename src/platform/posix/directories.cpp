@@ -23,7 +23,7 @@ BOOL fail_with(DWORD error_number) {
 }
 
 bool is_directory(const std::string& path) {
-  struct stat status;
+  struct stat status = {};  // nothing a failed stat leaves could pass for a directory
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
