@@ -44,9 +44,9 @@ ROWS += [
              send("rddir\n"), send("e\n"), send("exit\n"), fixture=["d e/x"],
              inject=("rmdir:error=EBUSY", "openat:error=EMFILE:when=1"),
              output=RDDIR + error_line(170) + FAREWELL),
-    # Each look at a busy directory's entries gives its descriptor back: with
-    # no more than 5, of which strace takes two to start, the shell has two,
-    # and the third look needs one the first had.
+    # Each look at a busy directory's entries gives its descriptor back. A
+    # limit of 5 is the least strace starts under; it leaves the shell two
+    # beside its standard three, so the third look needs one the first had.
     injected("rddir of a busy directory with entries, three times, with no more than 5 "
              "descriptors", *[send("rddir\n"), send("e\n")] * 3, send("exit\n"),
              fixture=["d e/x"], inject=("rmdir:error=EBUSY",), descriptor_limit=5,

@@ -26,7 +26,7 @@ from proc import (READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls, descriptor_
 from sandbox import sandboxed
 
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
-# Far beyond what any run writes (the long session writes about 5 MB): only
+# Far beyond what any run writes (the long session writes 6.1 MB): only
 # a shell that writes on and on reaches it, and is stopped there rather
 # than fill this machine's memory.
 OUTPUT_LIMIT = 16 << 20
