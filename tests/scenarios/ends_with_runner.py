@@ -40,6 +40,35 @@ def running(marker, starting=b""):
     return found
 
 
+# bubblewrap asks for its parent-death signal only once it has started
+# the command: the one outside the sandbox right after making it, the one
+# inside (the sandbox's first process) after starting the command. Each
+# then waits, the first in poll and the second in wait4, for ever.
+SETTLED_CALLS = {"7", "61"}
+
+
+def settled(pid):
+    """Whether a bubblewrap process waits as it does once it has started
+    its command, and so has asked to die with its parent."""
+    try:
+        with open("/proc/%d/syscall" % pid) as handle:
+            return handle.read().split()[0] in SETTLED_CALLS
+    except (OSError, IndexError):
+        return False
+
+
+def command_line(pid):
+    """What a left-over process runs, and its state, for the report."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as handle:
+            line = handle.read().replace(b"\0", b" ").decode(errors="replace")
+        with open("/proc/%d/stat" % pid) as handle:
+            state = handle.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return "  %d (gone by now)" % pid
+    return "  %d %s: %s" % (pid, state, line[:160])
+
+
 def wait_for(condition, limit):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
@@ -59,16 +88,19 @@ def left_over_after(signal_number, folder):
                                "--table", "spine"], stdout=subprocess.DEVNULL,
                               process_group=0)
     try:
-        # Once every worker has its shell: a runner killed in the middle of
-        # starting one is what the sandbox's time limit is for.
-        if not wait_for(lambda: len(running(shell, starting=b"/usr/bin/python3\0")) >= WORKERS,
+        # Once every worker has its shell, in a sandbox that has finished
+        # starting: a runner killed before that is what the sandbox's time
+        # limit is for.
+        if not wait_for(lambda: len(running(shell, starting=b"/usr/bin/python3\0")) >= WORKERS
+                        and all(settled(pid) for pid in running(shell, starting=b"bwrap\0")),
                         30):
             return ["the stand-ins never started"]
         os.kill(runner.pid, signal_number)
         runner.wait(30)
         if wait_for(lambda: not running(shell), 10):
             return []
-        return ["%d left running" % len(running(shell))]
+        left = running(shell)
+        return ["%d left running:" % len(left)] + [command_line(pid) for pid in left]
     finally:
         for pid in running(shell):
             os.kill(pid, signal.SIGKILL)
@@ -83,9 +115,9 @@ def main():
         os.chmod(folder, 0o755)
         for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGKILL):
             problems = left_over_after(signal_number, folder)
-            for problem in problems:
+            if problems:
                 print("FAIL runner ended by %s: %s" % (signal.Signals(signal_number).name,
-                                                       problem))
+                                                       "\n".join(problems)))
             failed = failed or bool(problems)
     return 1 if failed else 0
 

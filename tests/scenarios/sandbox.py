@@ -12,9 +12,12 @@ a process namespace of its own, whose processes all end when bubblewrap
 does: nothing it starts, strace's tracee included, outlives its row. Wine's
 processes keep the machine's process numbers, which the Wine server works
 with; there the program is bubblewrap's own child, and ends with it. A
-runner killed while it starts a sandbox may leave that one sandbox with no
-parent to die with, before bubblewrap has asked to: so every shell is also
-killed after LIFETIME seconds, far longer than any test runs one.
+runner killed while it starts a sandbox may leave that one sandbox behind:
+bubblewrap asks for its parent-death signal only after each of its steps
+(the sandbox's first process only once the command has started, which on
+a loaded machine may be a while), and a parent gone before that sends
+none. So every shell is also killed after LIFETIME seconds, far longer
+than any test runs one.
 """
 
 import os
