@@ -12,7 +12,7 @@
 
 #include "command_buffer.h"
 #include "commands/directory_commands.h"
-#include "console.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -25,12 +25,9 @@ bool starts_with(const char* text, const char* word) {
 BOOL command_loop(HANDLE input_handle, HANDLE output_handle) {
   char command_buffer[command_buffer_size];
   for (;;) {
-    DWORD byte_count = 0;
-    ReadFile(input_handle, command_buffer, command_buffer_size - 1, &byte_count, nullptr);
-    command_buffer[byte_count] = '\0';
     // Nothing delivered is the end of input or a failed read: leave as "exit"
     // does rather than ask again and again for input that will not come.
-    if (byte_count == 0) break;
+    if (read_command(input_handle, command_buffer) == 0) break;
     if (starts_with(command_buffer, "mkdir")) make_directory(command_buffer);
     if (starts_with(command_buffer, "rddir")) remove_directory(command_buffer);
     if (starts_with(command_buffer, "dir")) list_directory("*.*");

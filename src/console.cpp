@@ -17,7 +17,8 @@ void set_up_streams() {
   // Static so that they outlive the stdio clean-up at the end of the process.
   static char output_buffer[512];
   static char input_buffer[512];
-  read_standard_input_untranslated();
+  // First: on POSIX this gives stdin and stdout the streams the buffers go to.
+  prepare_standard_streams();
   std::cin.tie(&std::cout);
   // A stream that cannot have its buffer is of no use: output then fails as
   // after a failed write, and input ends.
@@ -28,5 +29,3 @@ void set_up_streams() {
     std::cin.setstate(std::ios::eofbit | std::ios::failbit);
   }
 }
-
-bool input_has_ended() { return std::cin.eof(); }

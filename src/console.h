@@ -6,7 +6,4 @@
 // Runs once, ahead of any input or output.
 void set_up_streams();
 
-// Whether std::cin has met the end of its input, at any read of a name.
-bool input_has_ended();
-
 #endif

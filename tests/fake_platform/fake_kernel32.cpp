@@ -21,9 +21,9 @@
 #include <cstring>
 #include <string>
 
-#include "descriptors.h"
-#include "kernel32_posix.h"
-#include "win32_errors.h"
+#include "platform/posix/descriptors.h"
+#include "platform/posix/kernel32_posix.h"
+#include "platform/posix/win32_errors.h"
 
 namespace {
 
@@ -140,3 +140,7 @@ BOOL FindClose(HANDLE /*hFindFile*/) {
   if (write(2, closed, sizeof closed - 1) < 0) return FALSE;
   return TRUE;
 }
+
+// The streams stay on plain C stdio here: a script that fails WriteFile is
+// for the farewell, and must not take the prompts and listings with it.
+void prepare_standard_streams() {}

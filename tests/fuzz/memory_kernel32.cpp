@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel32_posix.h"
 #include "memory_world.h"
-#include "win32_errors.h"
+#include "platform/posix/kernel32_posix.h"
+#include "platform/posix/win32_errors.h"
 
 memory_world world;
 
@@ -176,3 +176,6 @@ BOOL FindClose(HANDLE hFindFile) {
   search_open = false;
   return TRUE;
 }
+
+// The fuzz target gives the streams the world's input and output itself.
+void prepare_standard_streams() {}

@@ -5,7 +5,7 @@ import os
 import time
 
 from rows import Do, row, send
-from session import blocked_in
+from proc import blocked_calls
 from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR, error_line
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
@@ -19,11 +19,20 @@ def make_output_nonblocking(session):
     os.set_blocking(session.output_write, False)
 
 
+def stuck_writing(session):
+    """Whether the shell waits in write, or polls its output: a write to a
+    non-blocking descriptor waits there. Its input is blocking whenever a
+    row asks this, so a poll of the shell's own is for its output."""
+    shell = session.shell_pid()
+    return any(call == 1 or (call in session.poll_calls and owner == shell)
+               for owner, call, _ in blocked_calls(session.process.pid))
+
+
 def wait_until_writing(session):
     """Until the shell is stuck writing (a shell whose writes do not wait
     never is: then 30 s)."""
     deadline = time.monotonic() + 30
-    while not blocked_in(session.process.pid, {1}) and time.monotonic() < deadline:
+    while not stuck_writing(session) and time.monotonic() < deadline:
         time.sleep(0.001)
 
 
@@ -81,6 +90,23 @@ ROWS = [
         Do(make_input_nonblocking), send("rddir\n"), send("old\n"), send("exit\n"),
         fixture=["d old"], output=RDDIR + FAREWELL + "success.\n", tree=[],
         builds=("native",)),
+    # ... and while it waits for a name, in the middle of it, or at a blank
+    # line: every read of a name waits as the command read does. (Wine waits
+    # for such a pipe where /proc does not show it, so these rows are the
+    # native build's.)
+    row("standard input made non-blocking at a name prompt, the name then sent in two pieces",
+        send("mkdir\n"), Do(make_input_nonblocking), send("fo"), send("o\n"), send("dir\n"),
+        send("exit\n"), output=MKDIR + "success.\n" + DOTS + "Directory :foo\n" + FAREWELL,
+        tree=["d foo"], builds=("native",)),
+    row("standard input made non-blocking at a name prompt, then a blank line",
+        send("rddir\n"), Do(make_input_nonblocking), send("\n"), send("old\n"), send("exit\n"),
+        fixture=["d old"], output=RDDIR + FAREWELL + "success.\n", tree=[],
+        builds=("native",)),
+    row("a terminal made non-blocking at a name prompt, then Enter alone",
+        send("mkdir\n"), Do(lambda session: os.set_blocking(session.terminal_side, False)),
+        send("\n"), send("foo\n"), send("exit\n"), terminal=True,
+        output="mkdir\n" + MKDIR + "\nfoo\nexit\n" + FAREWELL + "success.\n",
+        tree=["d foo"], builds=("native",)),
     row("standard output made non-blocking while the shell waits",
         Do(list_into_nonblocking_output), send("exit\n"), fixture=MANY,
         output=DOTS + "".join(entry[2:-3] + "\t(10)\n" for entry in MANY) + FAREWELL,

@@ -77,6 +77,21 @@ ROWS += [
     injected("a command read that would block waits, then reads",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=1",),
              output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+    # With standard output closed, what a retry does first must not change
+    # the read's errno.
+    injected("an interrupted command read is read again, with standard output closed",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=1",),
+             stdout="closed", output="", status=0, tree=["d a"]),
+    injected("a command read that would block waits, with standard output closed",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=1",),
+             stdout="closed", output="", status=0, tree=["d a"]),
+    # The second read is the name's, through the input stream.
+    injected("an interrupted name read is read again",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=2",),
+             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+    injected("a name read that would block waits, then reads",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=2",),
+             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
     injected("an interrupted wait for input is waited again",
              send("exit\n"), inject=("read:error=EAGAIN:when=1", "poll:error=EINTR:when=1"),
              output=FAREWELL),
@@ -90,6 +105,17 @@ ROWS += [
              send("exit\n"), inject=("write:error=EINTR:when=1",), output=FAREWELL),
     injected("a farewell write that would block waits, then writes",
              send("exit\n"), inject=("write:error=EAGAIN:when=1",), output=FAREWELL),
+    # A write that takes nothing (a FUSE file system or a driver may) is
+    # made again, as C stdio does.
+    injected("a farewell write that writes nothing is written again",
+             send("exit\n"), inject=("write:retval=0:when=1",), output=FAREWELL),
+    # The output stream writes through the same calls: its lines are not lost.
+    injected("an interrupted write of a listing line is written again",
+             send("dir\n"), send("exit\n"), inject=("write:error=EINTR:when=1",),
+             output=DOTS + FAREWELL),
+    injected("a listing line's write that would block waits, then writes",
+             send("dir\n"), send("exit\n"), inject=("write:error=EAGAIN:when=1",),
+             output=DOTS + FAREWELL),
     injected("a farewell write whose wait fails: status 0",
              send("exit\n"), inject=("write:error=EAGAIN:when=1", "poll:error=ENOMEM:when=1"),
              output="", status=0),

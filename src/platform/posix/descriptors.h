@@ -16,7 +16,4 @@ inline int descriptor_from_handle(HANDLE handle) {
   return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
 }
 
-// Clears O_NONBLOCK on descriptors 0 and 1 where another program set it.
-void make_standard_descriptors_blocking();
-
 #endif

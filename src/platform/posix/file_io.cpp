@@ -1,6 +1,8 @@
 // ReadFile and WriteFile on descriptors. Both block as Windows' do on a
 // synchronous handle: an interrupted call is retried and a descriptor that
-// someone left non-blocking is waited for.
+// someone left non-blocking, or made so at any time, is waited for; its
+// flag is left as that program set it. The streams read and write through
+// these two as well (standard_streams.cpp).
 #include <poll.h>
 #include <unistd.h>
 
@@ -34,9 +36,6 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
   *lpNumberOfBytesRead = 0;
   for (;;) {
     const ssize_t got = read(descriptor, lpBuffer, nNumberOfBytesToRead);
-    // The shell waits here nearly all its time, so a flag set meanwhile is
-    // cleared before the command that follows reads a name or lists.
-    make_standard_descriptors_blocking();
     if (got >= 0) {
       *lpNumberOfBytesRead = static_cast<DWORD>(got);
       return TRUE;

@@ -1,0 +1,51 @@
+// std::cin and std::cout over ReadFile and WriteFile.
+//
+// The streams read and write through C stdio, and glibc's stdio takes "try
+// again" from a descriptor another program made non-blocking for the end of
+// the input or a failed write: a name read that met it was cut and ended
+// the session. On Windows the C runtime reads and writes a console or pipe
+// through the handle's own calls, which wait. Here each stream is a stdio
+// stream whose reads and writes are ReadFile and WriteFile on the standard
+// descriptors, so every read of the input, the command loop's and the
+// name's, waits in the same place, and so does every write.
+#include <cstdio>
+#include <ext/stdio_sync_filebuf.h>
+#include <iostream>
+
+#include "descriptors.h"
+
+namespace {
+
+ssize_t read_standard_input(void* /*cookie*/, char* buffer, std::size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(handle_from_descriptor(0), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+    return -1;
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// stdio takes a count short of the request for a failed write.
+ssize_t write_standard_output(void* /*cookie*/, const char* buffer, std::size_t size) {
+  DWORD put = 0;
+  if (!WriteFile(handle_from_descriptor(1), buffer, static_cast<DWORD>(size), &put, nullptr)) {
+    return 0;
+  }
+  return static_cast<ssize_t>(put);
+}
+
+// The stream buffers live as long as the process: the C++ runtime flushes
+// std::cout after every static object of ours is gone.
+void read_and_write_through(std::ios& stream, std::FILE*& standard, std::FILE* replacement) {
+  if (replacement == nullptr) return;  // no memory: the plain stream still works
+  standard = replacement;
+  stream.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(replacement));
+}
+
+}  // namespace
+
+void prepare_standard_streams() {
+  const cookie_io_functions_t input = {read_standard_input, nullptr, nullptr, nullptr};
+  const cookie_io_functions_t output = {nullptr, write_standard_output, nullptr, nullptr};
+  read_and_write_through(std::cin, stdin, fopencookie(nullptr, "r", input));
+  read_and_write_through(std::cout, stdout, fopencookie(nullptr, "w", output));
+}
