@@ -15,10 +15,10 @@ void set_last_error(DWORD error_number) { last_error = error_number; }
 
 DWORD GetLastError() { return last_error; }
 
-// One line per errno. Where Windows tells situations apart that share one
-// errno (a missing name against a missing parent, say), the call itself
-// refines the number before it sets it; this table gives the number for a
-// path on the way to the name.
+// One line per errno. Where Windows tells apart situations that share one
+// errno, the call decides itself and comes here only for the rest:
+// RemoveDirectoryA's missing name against missing parent is rmdir_error.h's.
+// ENOENT and ENOTDIR here mean a part on the way to the name, as mkdir's do.
 DWORD win32_error_from_errno(int error) {
   switch (error) {
     case EPERM: return ERROR_ACCESS_DENIED;
