@@ -2,9 +2,12 @@
 # Builds the packages into a scratch folder and checks them as a user and a
 # packager would meet them: lintian finds nothing to warn of; the .deb
 # installs into a scratch root with its own dpkg database, its shell runs
-# from there, its manual page renders without a warning, and it removes
-# cleanly; the zip holds one versioned folder with the program, whose
-# version resource gives the project's version, and its documents in CR LF.
+# from there, its manual page renders without a warning and with its exact
+# texts as they are, and it removes cleanly; its maintainer comes from
+# DEBFULLNAME and DEBEMAIL or is a placeholder lintian takes; the zip holds
+# one versioned folder with the program, whose version resource gives the
+# project's version, and its documents in CR LF, NOTICE.txt with the notice
+# of every runtime part the .exe's link map names.
 #   check_packages.sh NATIVE_BUILD_DIR [WIN32_BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,7 +36,7 @@ in_sandbox=(bwrap --ro-bind / / --dev-bind /dev /dev --bind "$scratch" "$scratch
 # Only informational tags may remain, and each of those needs an override.
 lintian_is_clean() {
   local tags
-  tags=$(lintian --pedantic -I -E "$deb" 2>/dev/null | grep -v '^N:' || true)
+  tags=$(lintian --pedantic -I -E "${1:-$deb}" 2>/dev/null | grep -v '^N:' || true)
   [ -z "$tags" ] || { echo "$tags"; return 1; }
 }
 installs() { "${dpkg_here[@]}" -i "$deb" >/dev/null; }
@@ -56,6 +59,9 @@ manual_renders() {
     grep -qF "$text" <<<"$page" || { echo "not rendered exactly: $text"; return 1; }
   done
 }
+# Nor is a blank doubled or set before a punctuation mark next to any exact
+# text or quoted name, at any of several widths.
+manual_keeps_its_blanks() { /usr/bin/python3 "$here/manual_blanks.py" "$manual"; }
 manual_has_version() { zcat "$manual" | grep -q "^\.TH TARNWICK 1 \"[0-9-]*\" \"Tarnwick $version\""; }
 ships_licence_and_changelog() {
   [ -f "$root/usr/share/doc/tarnwick/copyright" ] &&
@@ -76,26 +82,59 @@ installs_under_a_prefix() {
     [ -z "$(find "$scratch/prefix" -name 'changelog.Debian*' -o -path '*lintian*')" ]
 }
 
-# The maintainer comes from DEBFULLNAME and DEBEMAIL, as Debian's tools
-# take it, or is a placeholder that says it is one: configured both ways,
-# the package's contact and its Debian changelog's sign-off agree.
-maintainer_when() {
-  local folder=$scratch/maintainer-$1
-  shift
-  env "$@" cmake -S "$here/../.." -B "$folder" -DTARNWICK_TESTS=OFF >/dev/null &&
-    sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$folder/CPackConfig.cmake" &&
-    sed -n 's/^ -- \(.*\)  .*$/\1/p' "$folder/changelog.Debian"
+# The maintainer comes from DEBFULLNAME and DEBEMAIL, each counted when set
+# and not empty, as dch reads them (a DEBEMAIL of "Name <address>" alone
+# too), or is a placeholder that says it is one: the package's contact and
+# its Debian changelog's sign-off agree, and a re-configure without the
+# variables (as CMake starts when CMakeLists.txt changes) keeps the value.
+configure_with() {  # ENV... as env takes them: -u NAME first, then NAME=VALUE
+  env "$@" cmake -S "$here/../.." -B "$build_folder" -DTARNWICK_TESTS=OFF >/dev/null 2>&1
+}
+maintainer_said() {
+  sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$build_folder/CPackConfig.cmake" &&
+    sed -n 's/^ -- \(.*\)  .*$/\1/p' "$build_folder/changelog.Debian"
 }
 twice() { printf '%s\n%s' "$1" "$1"; }
+placeholder="Placeholder Maintainer <placeholder@tarnwick.invalid>"
+maintainer_is() {  # EXPECTED NAME ENV...
+  local expected=$1
+  build_folder=$scratch/maintainer-$2
+  shift 2
+  configure_with "$@" && [ "$(maintainer_said)" = "$(twice "$expected")" ] ||
+    { echo "$* gave: $(maintainer_said | head -1), not $expected"; return 1; }
+}
 takes_the_maintainer_from_the_environment() {
-  [ "$(maintainer_when named DEBFULLNAME="Ada Lovelace" DEBEMAIL=ada@example.org)" = \
-    "$(twice "Ada Lovelace <ada@example.org>")" ] &&
-    [ "$(maintainer_when unnamed -u DEBFULLNAME -u DEBEMAIL)" = \
-      "$(twice "Placeholder Maintainer <placeholder@tarnwick.invalid>")" ]
+  maintainer_is "Ada Lovelace <ada@example.org>" named \
+      DEBFULLNAME="Ada Lovelace" DEBEMAIL=ada@example.org &&
+    maintainer_is "Ada Lovelace <ada@example.org>" in-debemail \
+      -u DEBFULLNAME DEBEMAIL="Ada Lovelace <ada@example.org>" &&
+    maintainer_is "Ada King <ada@example.org>" both-named \
+      DEBFULLNAME="Ada King" DEBEMAIL="Ada Lovelace <ada@example.org>" &&
+    maintainer_is "$placeholder" unset -u DEBFULLNAME -u DEBEMAIL &&
+    maintainer_is "$placeholder" empty DEBFULLNAME= DEBEMAIL= &&
+    maintainer_is "$placeholder" name-alone -u DEBEMAIL DEBFULLNAME="Ada Lovelace" &&
+    maintainer_is "$placeholder" address-alone -u DEBFULLNAME DEBEMAIL=ada@example.org
+}
+keeps_the_maintainer_on_a_reconfigure() {
+  maintainer_is "Ada Lovelace <ada@example.org>" kept \
+      DEBFULLNAME="Ada Lovelace" DEBEMAIL=ada@example.org &&
+    maintainer_is "Ada Lovelace <ada@example.org>" kept -u DEBFULLNAME -u DEBEMAIL &&
+    maintainer_is "Ada Lovelace <ada@example.org>" kept DEBFULLNAME= DEBEMAIL=
+}
+# The .deb of a build configured with both empty.
+lintian_takes_the_placeholder() {
+  build_folder=$scratch/maintainer-empty
+  cmake --build "$build_folder" -j 2 >/dev/null &&
+    (cd "$build_folder" && cpack -G DEB -B "$scratch/placeholder-dist" >/dev/null) &&
+    [ "$(dpkg-deb -f "$scratch"/placeholder-dist/*.deb Maintainer)" = "$placeholder" ] &&
+    lintian_is_clean "$scratch"/placeholder-dist/*.deb
 }
 
-check "the maintainer is DEBFULLNAME <DEBEMAIL>, or a marked placeholder" \
+check "the maintainer is taken from DEBFULLNAME and DEBEMAIL, or is a marked placeholder" \
   takes_the_maintainer_from_the_environment
+check "the maintainer stays when CMake configures again without them" \
+  keeps_the_maintainer_on_a_reconfigure
+check "lintian takes the placeholder maintainer" lintian_takes_the_placeholder
 check "lintian shows no error, warning or unexplained note" lintian_is_clean
 check "the .deb names the sources it has built in" records_built_using
 check "an install under a prefix has no Debian-only files" installs_under_a_prefix
@@ -103,12 +142,14 @@ check "the .deb installs into a scratch root" installs
 check "the installed shell says farewell and exits 1" says_farewell
 check "the installed shell lists its directory" lists_its_directory
 check "the manual page renders without a warning" manual_renders
+check "the manual page has no blank out of place next to an exact text" manual_keeps_its_blanks
 check "the manual page carries the project's version" manual_has_version
 check "the licence and the changelog are shipped" ships_licence_and_changelog
 check "the .deb removes cleanly" removes_cleanly
 
 if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
-  (cd "$2" && cpack -G ZIP -B "$scratch/dist" >/dev/null)
+  win32_build=$2
+  (cd "$win32_build" && cpack -G ZIP -B "$scratch/dist" >/dev/null)
   zip=$(ls "$scratch"/dist/*.zip)
   folder=tarnwick-$version-win32
   (cd "$scratch" && unzip -q "$zip")
@@ -129,6 +170,13 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   }
   check "the zip holds one versioned folder with the program and its documents" zip_layout
   check "the zip's text files have CR LF line ends" texts_in_crlf
+  # Every runtime part the linker took in, as its map names them, has its
+  # notice in NOTICE.txt.
+  notices_for_the_linked_parts() {
+    /usr/bin/python3 "$here/exe_notices.py" "$win32_build/tarnwick.map" "$scratch/$folder/NOTICE.txt"
+  }
   check "the .exe gives the project's version, and a manifest where Windows reads it" exe_resources
+  check "NOTICE.txt has the notice of every runtime part the .exe's link map names" \
+    notices_for_the_linked_parts
 fi
 [ -z "$failed" ]

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Packages the committed source twice, from two clones in different
+# Packages the committed source three times, from two clones in different
 # folders, by builders with different umasks, time zones and languages, and
-# checks that the .deb, the zip and SHA256SUMS come out the same byte for
-# byte.
+# from an export with no history (`git archive`), and checks that the .deb,
+# the zip and SHA256SUMS come out the same byte for byte.
 #   check_reproducible.sh SOURCE_DIR
 set -euo pipefail
 scratch=$(mktemp -d)
@@ -15,14 +15,20 @@ git clone -q "$1" "$scratch/second/deeper"
 (umask 002 && TZ=Pacific/Kiritimati LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
   "$scratch/second/deeper/scripts/package") > "$scratch/second.log" 2>&1 ||
   { cat "$scratch/second.log"; exit 1; }
+mkdir "$scratch/export"
+git -C "$1" archive HEAD | tar -x -C "$scratch/export"
+"$scratch/export/scripts/package" > "$scratch/export.log" 2>&1 ||
+  { cat "$scratch/export.log"; exit 1; }
 failed=
 for artifact in SHA256SUMS "$(cd "$scratch/first/dist" && ls ./*.deb)" \
     "$(cd "$scratch/first/dist" && ls ./*.zip)"; do
-  if cmp "$scratch/first/dist/$artifact" "$scratch/second/deeper/dist/$artifact"; then
-    echo "ok   $artifact is the same from both clones"
-  else
-    echo "FAIL $artifact differs between the clones"
-    failed=yes
-  fi
+  for other in second/deeper export; do
+    if cmp "$scratch/first/dist/$artifact" "$scratch/$other/dist/$artifact"; then
+      echo "ok   $artifact is the same from first and $other"
+    else
+      echo "FAIL $artifact differs between first and $other"
+      failed=yes
+    fi
+  done
 done
 [ -z "$failed" ]

@@ -1,0 +1,122 @@
+# What is installed, and the packages made of it: on POSIX a .deb, for
+# Windows a zip. Included by CMakeLists.txt once the program's target is
+# defined.
+
+# The packages' maintainer, as dch reads DEBFULLNAME and DEBEMAIL: a
+# variable counts when it is set and not empty; the name is DEBFULLNAME,
+# or else the name in a DEBEMAIL of the form "Name <address>", and the
+# address is DEBEMAIL's. (dch's other sources, NAME, EMAIL and the user's
+# account, are not read.) The value is kept in the cache, so that a
+# re-configure that CMake starts by itself, without those variables, keeps
+# it; without them, -DTARNWICK_MAINTAINER=... sets it. Without any, a
+# placeholder that says it is one, in a form lintian accepts.
+set(maintainer_placeholder "Placeholder Maintainer <placeholder@tarnwick.invalid>")
+set(maintainer_name "$ENV{DEBFULLNAME}")
+set(maintainer_address "$ENV{DEBEMAIL}")
+if(maintainer_address MATCHES "^(.*[^ ]) *<([^<>]+)>$")
+  if(maintainer_name STREQUAL "")
+    set(maintainer_name "${CMAKE_MATCH_1}")
+  endif()
+  set(maintainer_address "${CMAKE_MATCH_2}")
+endif()
+if(NOT maintainer_name STREQUAL "" AND NOT maintainer_address STREQUAL "")
+  set(TARNWICK_MAINTAINER "${maintainer_name} <${maintainer_address}>" CACHE STRING
+      "The packages' maintainer, Name <address>" FORCE)
+else()
+  set(TARNWICK_MAINTAINER "${maintainer_placeholder}" CACHE STRING
+      "The packages' maintainer, Name <address>")
+endif()
+if(TARNWICK_MAINTAINER STREQUAL maintainer_placeholder)
+  message(NOTICE "DEBFULLNAME and DEBEMAIL give no maintainer: the packages name a placeholder")
+endif()
+
+# The .exe's link map, which the package test reads to tell which runtime
+# parts the program holds and so which notices NOTICE.txt must carry.
+if(WIN32)
+  target_link_options(tarnwick PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/tarnwick.map)
+endif()
+
+# Installed as any small console tool: on POSIX the program, its manual page
+# and its documents as Debian lays them out; for Windows a zip with one
+# versioned folder holding the program and its documents in CR LF.
+configure_file(docs/tarnwick.1.in ${CMAKE_BINARY_DIR}/tarnwick.1 @ONLY)
+function(crlf_copy source destination)
+  file(READ ${source} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${destination} "${text}")
+endfunction()
+if(WIN32)
+  install(TARGETS tarnwick RUNTIME DESTINATION .)
+  configure_file(docs/README-windows.txt.in ${CMAKE_BINARY_DIR}/README.lf @ONLY)
+  crlf_copy(${CMAKE_BINARY_DIR}/README.lf ${CMAKE_BINARY_DIR}/README.txt)
+  crlf_copy(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt)
+  crlf_copy(CHANGELOG.md ${CMAKE_BINARY_DIR}/CHANGELOG.txt)
+  crlf_copy(docs/NOTICE-windows.txt ${CMAKE_BINARY_DIR}/NOTICE.txt)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
+                ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tarnwick-${PROJECT_VERSION}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  # What the package ships, compressed as Debian wants it: without names or
+  # times inside, so that the same source gives the same package.
+  set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
+  # The project's changelog is changelog.gz; the package's own, in Debian's
+  # form, changelog.Debian.gz.
+  configure_file(packaging/changelog.Debian.in ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
+  add_custom_command(OUTPUT tarnwick.1.gz changelog.gz changelog.Debian.gz
+    COMMAND gzip -n -9 -c ${CMAKE_BINARY_DIR}/tarnwick.1 > tarnwick.1.gz
+    COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/CHANGELOG.md > changelog.gz
+    COMMAND gzip -n -9 -c ${CMAKE_BINARY_DIR}/changelog.Debian > changelog.Debian.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/tarnwick.1 ${CMAKE_BINARY_DIR}/changelog.Debian CHANGELOG.md)
+  add_custom_target(compressed_docs ALL DEPENDS tarnwick.1.gz changelog.gz changelog.Debian.gz)
+  if(NOT TARNWICK_SANITIZE)
+    # The compiler's and the C library's version notes serve no user.
+    add_custom_command(TARGET tarnwick POST_BUILD
+      COMMAND objcopy --remove-section=.comment $<TARGET_FILE:tarnwick>)
+  endif()
+  install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/tarnwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
+  # The Debian package's own files go into the .deb alone, never into an
+  # install under some prefix.
+  install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${doc_dir}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tarnwick COMPONENT debian EXCLUDE_FROM_ALL)
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The exact Debian sources of the libraries linked in statically.
+  string(REGEX MATCH "^[0-9]+" compiler_major ${CMAKE_CXX_COMPILER_VERSION})
+  execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})\\n"
+                          libc6-dev libstdc++-${compiler_major}-dev
+                  OUTPUT_VARIABLE built_using OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE built_using_failed ERROR_QUIET)
+  if(NOT built_using_failed)
+    string(REPLACE "\n" ", " CPACK_TARNWICK_BUILT_USING "${built_using}")
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_built_using.cmake)
+  endif()
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
+set(CPACK_PACKAGE_NAME tarnwick)
+set(CPACK_PACKAGE_VENDOR "Tarnwick developers")
+set(CPACK_PACKAGE_CONTACT "${TARNWICK_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small interactive command interpreter for directories")
+# Debian's extended description, in lines under 80 columns.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnwick reads command lines from standard input and knows four commands:
+mkdir and rddir ask for a name and create or remove that directory, dir
+lists the current directory, and exit ends the shell.
+
+Every byte it writes is fixed, so a program that drives it a line at a time
+(the manual page says how) can rely on it; a failed command prints the
+Windows error number on every platform.
+It is also built as a 32-bit Windows console program from the same source.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY tarnwick)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
