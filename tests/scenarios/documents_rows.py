@@ -10,6 +10,12 @@ what the shell writes, each line with its line end, but for the farewell
 text, which has none. "[C x N]" in typed text stands for N bytes C. The
 manual page types in bold and keeps its two marker lines in comments.
 
+A "$ " line is the command that starts the shell. Other than the shell
+alone, it is a driver, run by /bin/sh with the typed lines, whole, as its
+standard input (as from a file), "tarnwick" on its PATH standing for the
+build under test, and the programs the documents give whole beside it.
+One that runs script(1) is run on the native build alone.
+
 All the output must be there before the input ends: an example that ends
 with exit shows the shell ending at exit itself.
 """
@@ -24,6 +30,7 @@ DOCUMENTS = ["README.md", "docs/tarnwick.1.in", "docs/README-windows.txt.in"]
 FAREWELL = "Exit Tarnwick.."
 REPEATED = re.compile(r"\[(.) x (\d+)\]")
 FILE_ENTRY = re.compile(r"(.+) \((\d+) bytes?\)")
+PROGRAM = re.compile(r"( *)```\w+ ([\w.]+)")
 
 
 def roff_to_text(text):
@@ -78,10 +85,33 @@ def examples(path):
     return found
 
 
+def document_programs():
+    """The programs the documents give whole, as {name: text}: a fenced
+    block that opens with its language and the program's name
+    ("```python drive.py")."""
+    found = {}
+    for path in DOCUMENTS:
+        lines = document_lines(path)
+        for number, line in enumerate(lines):
+            opening = PROGRAM.fullmatch(line)
+            if opening:
+                indent = opening.group(1)
+                end = lines.index(indent + "```", number + 1)
+                found[opening.group(2)] = "".join(text[len(indent):] + "\n"
+                                                  for text in lines[number + 1:end])
+    return found
+
+
 def example_row(path, number, lines):
-    steps, output = [], ""
+    steps, output, options = [], "", {}
     for line in lines[1:-1]:
         if line.startswith("$ "):  # the command that starts the shell
+            if line[2:] not in ("tarnwick", "tarnwick.exe"):
+                options["driver"] = line[2:]  # which is given the typed lines
+            # Wine's console is no terminal for script(1): a line that comes
+            # before the console is up is not a line.
+            if line.startswith("$ script "):
+                options["builds"] = ("native",)
             continue
         written, marker, typed = line.partition("> ")
         output += written
@@ -90,12 +120,13 @@ def example_row(path, number, lines):
                               + "\n"))
         elif not written.endswith(FAREWELL):
             output += "\n"
-    steps.append(shows(output))
+    if not options:
+        steps.append(shows(output))
     fixture = entries(lines[0].split(":", 1)[1])
     tree = [entry.rsplit(" ", 1)[0] if entry.startswith("f ") else entry
             for entry in entries(lines[-1].split(":", 1)[1])]
     return row("the example of %s, line %d" % (path, number), *steps, output=output,
-               fixture=fixture, tree=tree)
+               fixture=fixture, tree=tree, **options)
 
 
 ROWS = [example_row(path, number, lines)

@@ -17,6 +17,11 @@ def compare(label, expected_value, actual, problems):
 
 
 def run_steps(session, row_, build, problems):
+    if row_.launch.driver:  # the driver reads its whole input, and waits itself
+        os.write(session.input_write, b"".join(step.data for step in row_.steps
+                                               if isinstance(step, Send)))
+        session.end_input()
+        return
     for step in row_.steps:
         if isinstance(step, Send):
             if not session.send(step.data):

@@ -50,6 +50,7 @@ class Launch:
     terminal: bool = False  # standard input and output on a pseudo-terminal
     stdin: str = "pipe"  # or "closed", "nonblocking", "directory"
     stdout: str = "pipe"  # or "closed", "full", "file"
+    stderr: str = "pipe"  # or "closed"
     args: tuple = ()
     cwd: str = ""  # the shell's current directory, within the row's
     # Run as an unprivileged user, so that permissions apply even when the
@@ -66,6 +67,11 @@ class Launch:
     # "mkdir:error=EIO", "read:error=EINTR:when=1".
     inject: tuple = ()
     fake: str = ""  # script for the fake platform
+    # A command line that starts the shell itself, run by /bin/sh, with
+    # "tarnwick" on PATH standing for the build under test and the
+    # documents' programs beside it (drive.py): the row's input is the
+    # command's standard input, given whole.
+    driver: str = ""
 
 
 @dataclasses.dataclass

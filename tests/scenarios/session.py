@@ -16,8 +16,10 @@ import fcntl
 import os
 import pty
 import re
+import shlex
 import struct
 import subprocess
+import tempfile
 import termios
 import time
 
@@ -99,14 +101,36 @@ def shell_wrapper(launch, command):
     if launch.umask is not None:
         script.append("umask %03o" % launch.umask)
     redirections = ("<&- " if launch.stdin == "closed" else "") + \
-        (">&-" if launch.stdout == "closed" else "")
+        (">&- " if launch.stdout == "closed" else "") + \
+        ("2>&-" if launch.stderr == "closed" else "")
     if script or redirections:
         script.append('exec "$0" "$@" ' + redirections)
         command = ["/bin/sh", "-c", "; ".join(script)] + command
+    if launch.driver:
+        command = ["/bin/sh", "-c", launch.driver]
     if launch.unprivileged and os.geteuid() == 0:
         command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                    "--"] + command
     return command
+
+
+def driver_folder(target, scratch):
+    """A folder for a driver's PATH: "tarnwick" there starts the build under
+    test, and the programs the documents give are there by their names."""
+    from documents_rows import document_programs
+    folder = os.path.join(scratch, "bin-" + target.build)
+    os.makedirs(folder, exist_ok=True)
+    programs = dict(document_programs())
+    programs["tarnwick"] = "#!/bin/sh\nexec %s \"$@\"\n" % shlex.join(target.command)
+    for name, text in programs.items():
+        # Written aside and moved in whole: rows starting side by side each
+        # write it, and none may see another's half-written copy.
+        descriptor, written = tempfile.mkstemp(dir=folder)
+        with os.fdopen(descriptor, "w") as handle:
+            handle.write(text)
+        os.chmod(written, 0o755)
+        os.replace(written, os.path.join(folder, name))
+    return folder
 
 
 def start_session(target, launch, directory, scratch=None):
@@ -137,6 +161,8 @@ class Session:
         env = dict(target.env)
         if launch.fake:
             env["TARNWICK_FAKE"] = launch.fake
+        if launch.driver:
+            env["PATH"] = driver_folder(target, scratch) + ":" + env["PATH"]
         command = list(target.command) + list(launch.args)
         if launch.code_page and target.build == "win32":
             program = "Z:" + command[1].replace("/", "\\")
