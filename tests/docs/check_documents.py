@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The error numbers of README.md, the manual page and the Windows zip's
-README.txt are exactly those of docs/errors.tsv, the one list of them; and
-each count of a table's rows in docs/RELIABILITY.md is the table's own.
+README.txt are exactly those of docs/errors.tsv, the one list of them; that
+README.txt is plain ASCII; and each count of a table's rows in
+docs/RELIABILITY.md is the table's own.
 (The example sessions are run as rows: tests/scenarios/documents_rows.py.)
 
     check_documents.py
@@ -53,9 +54,19 @@ def wrong_row_counts():
     return wrong
 
 
+def non_ascii_lines(path):
+    """The zip's README.txt is read with "type" at a console in code page
+    437 as often as in an editor: only ASCII shows the same in both."""
+    with open(os.path.join(TOP, path), "rb") as handle:
+        return [number for number, line in enumerate(handle, 1) if max(line, default=0) > 0x7F]
+
+
 def main():
     expected = listed_numbers()
     failed = False
+    for number in non_ascii_lines("docs/README-windows.txt.in"):
+        print("FAIL docs/README-windows.txt.in, line %d: not plain ASCII" % number)
+        failed = True
     for path, start, end, pattern in DOCUMENTS:
         found = numbers_in(path, start, end, pattern)
         if found != expected:
