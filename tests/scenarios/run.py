@@ -6,7 +6,8 @@
 
 A table is a file NAME_rows.py beside this one. Prints each row that fails,
 with what was wrong, and exits 1 then; exits 77 (skipped) when the table has
-no row for the build or the build is not there. CTest does the counting.
+no row for the build or the build is not there, and 2 when --only matches
+no row. CTest does the counting.
 """
 
 import argparse
@@ -118,6 +119,11 @@ def main():
         print("skipped: no %s build at %r (build it first)" % (arguments.build, arguments.binary))
         return SKIPPED
     rows = rows_for(arguments.table, arguments.build, arguments.only)
+    if not rows and arguments.only and rows_for(arguments.table, arguments.build):
+        # A mistyped filter is the caller's error, not a table with nothing to run.
+        print("--only %r matches no row of the %s table for the %s build"
+              % (arguments.only, arguments.table, arguments.build))
+        return 2
     if not rows:
         print("skipped: the %s table has no row for the %s build"
               % (arguments.table, arguments.build))
