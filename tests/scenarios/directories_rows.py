@@ -221,6 +221,17 @@ ANSWERS = [
     # The root is the parent that exists.
     ("an absolute name missing at the root: Error code = 2", [], "rddir",
      "/tarnwick-row-no-such-name", 2, {}),
+    # Wine (and NTFS where it makes them) knows a long name by its 8.3
+    # short name too; POSIX has no such names.
+    ("a short 8.3 name on Windows, an unknown name on POSIX",
+     ["d averylongdirectoryname"], "rddir", "AVER~NBY", 2, dict(win32=("success", []))),
+    # Wine says a dangling link's target is missing, POSIX that the path has
+    # no directory on the way; and Wine takes /dev/null for a path on the
+    # drive where it finds a device.
+    ("mkdir under a dangling symbolic link: 3 on POSIX, 2 under Wine",
+     ["link dangling -> nowhere"], "mkdir", "dangling/x", 3, dict(win32=(2, None))),
+    ("rddir /dev/null: 267 on POSIX, 6 under Wine", [], "rddir", "/dev/null", 267,
+     dict(win32=(6, None))),
     ("mkdir mkdir only makes mkdir: that test came first", [], "mkdir", "mkdir", "success",
      dict(tree=["d mkdir"])),
     ("a name of exactly 260 bytes is made", ["d " + "p" * 200], "mkdir",
@@ -246,6 +257,10 @@ LONG_WORDS = [
      ["d ok"]),
     ("a 10 MB name is dropped in bulk; the next prompt takes the next word",
      "n" * 10000000 + " ok\n", None, 206, ["d ok"]),
+    # 0x08 and 0x0E lie just outside the white space (0x09-0x0D): they are
+    # part of the word, and dropped with it.
+    ("a word longer than the buffer with 0x08 and 0x0E in its rest: they are dropped too",
+     "a" * 1000 + "b\x08c\x0ed\n", "e", 206, ["d e"]),
 ]
 
 ROWS += [

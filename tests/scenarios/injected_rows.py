@@ -145,9 +145,14 @@ ROWS += [
              "more than 5 descriptors", send("dir\n"), send("dir\n"), send("dir\n"),
              send("exit\n"), inject=("newfstatat:error=ENOMEM:when=1..2",), descriptor_limit=5,
              output=DOTS + FAREWELL),
+    # The stream's look at the directory is the first newfstatat, and two
+    # more ask whether it is the root; the file's is the fourth.
     injected("a file that cannot be looked at is listed with size 0",
              send("dir\n"), send("exit\n"), fixture=["f a 7"],
-             inject=("newfstatat:error=EACCES:when=2",), output=DOTS + "a\t(0)\n" + FAREWELL),
+             inject=("newfstatat:error=EACCES:when=4",), output=DOTS + "a\t(0)\n" + FAREWELL),
+    injected("a directory whose parent cannot be looked at lists as any but the root",
+             send("dir\n"), send("exit\n"), inject=("newfstatat:error=EACCES:when=3",),
+             output=DOTS + FAREWELL),
     injected("a search that cannot be closed changes nothing",
              send("dir\n"), send("mkdir\n"), send("b\n"), send("exit\n"),
              inject=("close:error=EIO:when=1",),

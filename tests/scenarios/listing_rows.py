@@ -1,6 +1,7 @@
 """dir: one line per entry, directories and files each in their own form."""
 
 import os
+import stat
 
 from rows import Do, row, send
 from texts import DOTS, FAREWELL, MKDIR
@@ -76,3 +77,28 @@ ROWS += [
     row("a search that finds nothing prints nothing and closes nothing",
         send("dir\n"), send("exit\n"), fake="entries=", output=FAREWELL, stderr=""),
 ]
+
+
+def listing_of_root():
+    """What the native build lists at /, read off this machine: each entry
+    as what it points to, a dangling link as an empty file."""
+    lines = []
+    for name in sorted(os.listdir("/")):
+        try:
+            status = os.stat(os.path.join("/", name))
+        except OSError:
+            lines.append(name + "\t(0)\n")
+            continue
+        if stat.S_ISDIR(status.st_mode):
+            lines.append("Directory :" + name + "\n")
+        else:
+            lines.append("%s\t(%d)\n" % (name, status.st_size))
+    return "".join(lines)
+
+
+# A Windows drive's root has no "." or ".."; the file system's root lists
+# neither, as the Windows build does at Z:\ (Wine's / on this machine).
+ROWS.append(
+    row("dir at the root of the file system lists no . or ..",
+        send("dir\n"), send("exit\n"), cwd="/", output=listing_of_root() + FAREWELL,
+        builds=("native",)))

@@ -3,7 +3,7 @@
 // Entries are read from the open directory one at a time, in the file
 // system's order, and handed out as they come: nothing is collected or
 // sorted, so a listing takes the same memory for ten entries or a million.
-// The search handle is the DIR stream itself.
+// The search handle holds the DIR stream.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "win32_errors.h"
 
@@ -54,16 +55,41 @@ void fill_find_data(DIR* directory, const dirent* entry, WIN32_FIND_DATAA* data)
   }
 }
 
+// A search handle: the open directory, and whether it is the root.
+struct search {
+  DIR* directory;
+  bool at_root;
+};
+
+// The root of the file system is its own parent. A Windows drive's root
+// has no "." or ".." entries, and Windows' search gives them for every other
+// directory; so the root here lists neither, as the Windows build does at
+// Z:\ or C:\. (The root of another mounted file system is not the root:
+// its ".." is the folder it is mounted on.)
+bool is_root(DIR* directory) {
+  struct stat here;
+  struct stat parent;
+  return fstat(dirfd(directory), &here) == 0 && fstatat(dirfd(directory), "..", &parent, 0) == 0 &&
+         here.st_dev == parent.st_dev && here.st_ino == parent.st_ino;
+}
+
+bool is_dot_entry(const char* name) {
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
 // The next entry, or false at the end of the directory (ERROR_NO_MORE_FILES)
 // or when reading it fails.
-bool next_entry(DIR* directory, WIN32_FIND_DATAA* data) {
-  errno = 0;
-  const dirent* entry = readdir(directory);
+bool next_entry(const search& found, WIN32_FIND_DATAA* data) {
+  const dirent* entry = nullptr;
+  do {
+    errno = 0;
+    entry = readdir(found.directory);
+  } while (entry != nullptr && found.at_root && is_dot_entry(entry->d_name));
   if (entry == nullptr) {
     set_last_error(errno == 0 ? ERROR_NO_MORE_FILES : win32_error_from_errno(errno));
     return false;
   }
-  fill_find_data(directory, entry, data);
+  fill_find_data(found.directory, entry, data);
   return true;
 }
 
@@ -85,21 +111,31 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     close(descriptor);
     return INVALID_HANDLE_VALUE;
   }
-  if (!next_entry(directory, lpFindFileData)) {
-    // An empty search is "file not found" on Windows, not "no more files".
-    if (GetLastError() == ERROR_NO_MORE_FILES) set_last_error(ERROR_FILE_NOT_FOUND);
+  search* const found = new (std::nothrow) search{directory, is_root(directory)};
+  if (found == nullptr) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     closedir(directory);
     return INVALID_HANDLE_VALUE;
   }
-  return directory;
+  if (!next_entry(*found, lpFindFileData)) {
+    // An empty search is "file not found" on Windows, not "no more files".
+    if (GetLastError() == ERROR_NO_MORE_FILES) set_last_error(ERROR_FILE_NOT_FOUND);
+    closedir(directory);
+    delete found;
+    return INVALID_HANDLE_VALUE;
+  }
+  return found;
 }
 
 BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
-  return next_entry(static_cast<DIR*>(hFindFile), lpFindFileData) ? TRUE : FALSE;
+  return next_entry(*static_cast<search*>(hFindFile), lpFindFileData) ? TRUE : FALSE;
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-  if (closedir(static_cast<DIR*>(hFindFile)) == 0) return TRUE;
+  search* const found = static_cast<search*>(hFindFile);
+  const int closed = closedir(found->directory);
+  delete found;
+  if (closed == 0) return TRUE;
   set_last_error_from_errno();
   return FALSE;
 }
