@@ -14,7 +14,9 @@ A "$ " line is the command that starts the shell. Other than the shell
 alone, it is a driver, run by /bin/sh with the typed lines, whole, as its
 standard input (as from a file), "tarnwick" on its PATH standing for the
 build under test, and the programs the documents give whole beside it.
-One that runs script(1) is run on the native build alone.
+One that runs script(1) is run on the native build alone. A "C:\\> " line
+is a command typed at a Windows prompt, run by Wine's cmd with tarnwick.exe
+on its WINEPATH, on the Windows build alone.
 
 All the output must be there before the input ends: an example that ends
 with exit shows the shell ending at exit itself.
@@ -22,6 +24,7 @@ with exit shows the shell ending at exit itself.
 
 import os
 import re
+import shlex
 
 from rows import row, send, shows
 
@@ -30,6 +33,7 @@ DOCUMENTS = ["README.md", "docs/tarnwick.1.in", "docs/README-windows.txt.in"]
 FAREWELL = "Exit Tarnwick.."
 REPEATED = re.compile(r"\[(.) x (\d+)\]")
 FILE_ENTRY = re.compile(r"(.+) \((\d+) bytes?\)")
+WINDOWS_PROMPT = "C:\\> "
 PROGRAM = re.compile(r"( *)```\w+ ([\w.]+)")
 
 
@@ -105,6 +109,10 @@ def document_programs():
 def example_row(path, number, lines):
     steps, output, options = [], "", {}
     for line in lines[1:-1]:
+        if line.startswith(WINDOWS_PROMPT):  # a command typed at Wine's cmd
+            options["driver"] = "wine cmd /c " + shlex.quote(line[len(WINDOWS_PROMPT):])
+            options["builds"] = ("win32",)
+            continue
         if line.startswith("$ "):  # the command that starts the shell
             if line[2:] not in ("tarnwick", "tarnwick.exe"):
                 options["driver"] = line[2:]  # which is given the typed lines

@@ -122,7 +122,17 @@ def driver_folder(target, scratch):
     os.makedirs(folder, exist_ok=True)
     programs = dict(document_programs())
     programs["tarnwick"] = "#!/bin/sh\nexec %s \"$@\"\n" % shlex.join(target.command)
+    if target.build == "win32":  # for Wine's cmd, which finds it on WINEPATH
+        programs["tarnwick.exe"] = None
     for name, text in programs.items():
+        if text is None:
+            link = os.path.join(folder, name)
+            if not os.path.lexists(link):
+                try:
+                    os.symlink(target.command[-1], link)
+                except FileExistsError:  # another row's, just now
+                    pass
+            continue
         # Written aside and moved in whole: rows starting side by side each
         # write it, and none may see another's half-written copy.
         descriptor, written = tempfile.mkstemp(dir=folder)
@@ -162,7 +172,9 @@ class Session:
         if launch.fake:
             env["TARNWICK_FAKE"] = launch.fake
         if launch.driver:
-            env["PATH"] = driver_folder(target, scratch) + ":" + env["PATH"]
+            folder = driver_folder(target, scratch)
+            env["PATH"] = folder + ":" + env["PATH"]
+            env["WINEPATH"] = "Z:" + folder.replace("/", "\\")
         command = list(target.command) + list(launch.args)
         if launch.code_page and target.build == "win32":
             program = "Z:" + command[1].replace("/", "\\")
