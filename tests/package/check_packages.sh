@@ -11,6 +11,12 @@
 #   check_packages.sh NATIVE_BUILD_DIR [WIN32_BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# The shell's own texts, from the one list the rows use.
+shell_text() {
+  /usr/bin/python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import texts
+print(getattr(texts, sys.argv[2]), end='')" "$here/../scenarios" "$1"
+}
+farewell=$(shell_text FAREWELL)
 version=$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -42,11 +48,11 @@ lintian_is_clean() {
 installs() { "${dpkg_here[@]}" -i "$deb" >/dev/null; }
 says_farewell() {
   [ "$(printf 'exit\n' | "${in_sandbox[@]}" "$root/usr/bin/tarnwick"; echo " $?")" = \
-    "Exit Tarnwick.. 1" ]
+    "$farewell 1" ]
 }
 lists_its_directory() {
   [ "$(printf 'dir\n' | "${in_sandbox[@]}" "$root/usr/bin/tarnwick" | sort | tr '\n' '|')" = \
-    "Directory :.|Directory :..|Exit Tarnwick..|" ]
+    "$(shell_text DOTS | tr '\n' '|')$farewell|" ]
 }
 # The exact texts render exactly, with no blank widened, so that a user may
 # copy them into a script.
@@ -54,8 +60,8 @@ manual_renders() {
   local page text
   [ -z "$(zcat "$manual" | groff -man -Tutf8 -ww 2>&1 >/dev/null)" ] || return 1
   page=$(MANWIDTH=80 man -l "$manual" 2>/dev/null | col -b)
-  for text in "Enter path/name of new directory: " "Enter name of directory of remove: " \
-              "Directory :name" "Error code = number" "Exit Tarnwick.." "Error nunber: n"; do
+  for text in "$(shell_text MKDIR)" "$(shell_text RDDIR)" \
+              "Directory :name" "Error code = number" "$farewell" "Error nunber: n"; do
     grep -qF "$text" <<<"$page" || { echo "not rendered exactly: $text"; return 1; }
   done
 }

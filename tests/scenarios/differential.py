@@ -179,7 +179,7 @@ def main():
     deadline = time.monotonic() + arguments.seconds
     sessions = pieces_sent = 0
     any_differed = False
-    workers = min(4, os.cpu_count() or 1)
+    workers = run.WORKERS
     with tempfile.TemporaryDirectory(prefix="tarnwick-diff-",
                                      dir=targets[1].scratch_parent) as scratch, \
             concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:

@@ -27,10 +27,10 @@ import re
 import shlex
 
 from rows import row, send, shows
+from texts import FAREWELL
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DOCUMENTS = ["README.md", "docs/tarnwick.1.in", "docs/README-windows.txt.in"]
-FAREWELL = "Exit Tarnwick.."
 REPEATED = re.compile(r"\[(.) x (\d+)\]")
 FILE_ENTRY = re.compile(r"(.+) \((\d+) bytes?\)")
 WINDOWS_PROMPT = "C:\\> "

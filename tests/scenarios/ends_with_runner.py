@@ -17,7 +17,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKERS = min(4, os.cpu_count() or 1)  # as run.py has them
+sys.path.insert(0, HERE)
+from run import WORKERS  # noqa: E402 (run.py is beside this file)
 RUN = os.path.join(HERE, "run.py")
 # A shell that takes no notice of its input or of its input's end.
 NEVER_ENDS = "#!/bin/sh\nexec /usr/bin/python3 -c 'import time\nwhile True: time.sleep(1)' \"$0\"\n"

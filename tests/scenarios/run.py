@@ -25,6 +25,8 @@ import rows
 import sandbox
 
 SKIPPED = 77
+# How many rows (or sessions) run side by side, in every runner.
+WORKERS = min(4, os.cpu_count() or 1)
 TABLES = sorted(os.path.basename(path)[:-len("_rows.py")]
                 for path in glob.glob(os.path.join(HERE, "*_rows.py")))
 
@@ -81,8 +83,7 @@ def run_rows(target, rows, first_failure=False):
     not yet started are left out once one has failed."""
     any_failed = False
     with tempfile.TemporaryDirectory(prefix="tarnwick-", dir=target.scratch_parent) as scratch:
-        workers = min(4, os.cpu_count() or 1)
-        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
             results = pool.map(lambda r: (r, run_safely(target, r, scratch)), rows)
             for row, problems in results:
                 if problems:
