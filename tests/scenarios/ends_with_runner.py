@@ -18,7 +18,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from run import WORKERS  # noqa: E402 (run.py is beside this file)
+from proc import POLL_CALLS_X86_64, WAIT4_CALL_X86_64  # noqa: E402 (beside this file)
+from run import WORKERS  # noqa: E402
 RUN = os.path.join(HERE, "run.py")
 # A shell that takes no notice of its input or of its input's end.
 NEVER_ENDS = "#!/bin/sh\nexec /usr/bin/python3 -c 'import time\nwhile True: time.sleep(1)' \"$0\"\n"
@@ -45,7 +46,7 @@ def running(marker, starting=b""):
 # the command: the one outside the sandbox right after making it, the one
 # inside (the sandbox's first process) after starting the command. Each
 # then waits, the first in poll and the second in wait4, for ever.
-SETTLED_CALLS = {"7", "61"}
+SETTLED_CALLS = {str(call) for call in POLL_CALLS_X86_64 | {WAIT4_CALL_X86_64}}
 
 
 def settled(pid):

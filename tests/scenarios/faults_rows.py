@@ -5,7 +5,7 @@ import os
 import time
 
 from rows import Do, row, send
-from proc import blocked_calls
+from proc import WRITE_CALL_X86_64, blocked_calls
 from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR, error_line
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
@@ -24,7 +24,7 @@ def stuck_writing(session):
     non-blocking descriptor waits there. Its input is blocking whenever a
     row asks this, so a poll of the shell's own is for its output."""
     shell = session.shell_pid()
-    return any(call == 1 or (call in session.poll_calls and owner == shell)
+    return any(call == WRITE_CALL_X86_64 or (call in session.poll_calls and owner == shell)
                for owner, call, _ in blocked_calls(session.process.pid))
 
 

@@ -3,11 +3,15 @@ system call each thread is blocked in, and the fields of its status file."""
 
 import os
 
-# The read system calls a process blocked reading may be in: read, pread64
-# and readv, by their numbers on x86_64 and on i386 (a 32-bit Windows
-# program under Wine).
+# The system calls the tests watch for, by their numbers: here and nowhere
+# else. The read calls a process blocked reading may be in (read, pread64
+# and readv) on x86_64 and on i386 (a 32-bit Windows program under Wine);
+# write; the waits for a descriptor to be ready (poll, ppoll); and wait4.
 READ_CALLS_X86_64 = frozenset({0, 17, 19})
 READ_CALLS_I386 = frozenset({3, 145, 180})
+WRITE_CALL_X86_64 = 1
+POLL_CALLS_X86_64 = frozenset({7, 271})
+WAIT4_CALL_X86_64 = 61
 
 
 def tasks_of(pid):

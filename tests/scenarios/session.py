@@ -23,8 +23,8 @@ import tempfile
 import termios
 import time
 
-from proc import (READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls, descriptor_link,
-                  program_pid, status_field)
+from proc import (POLL_CALLS_X86_64, READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls,
+                  descriptor_link, program_pid, status_field)
 from sandbox import sandboxed
 
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
@@ -36,7 +36,7 @@ SCREEN = (24, 80)  # rows and columns of a row's terminal
 
 READ_CALLS = {"native": READ_CALLS_X86_64, "fake": READ_CALLS_X86_64, "win32": READ_CALLS_I386}
 # The native build also waits for a non-blocking input in poll or ppoll.
-POLL_CALLS = {"native": {7, 271}, "fake": set(), "win32": set()}
+POLL_CALLS = {"native": POLL_CALLS_X86_64, "fake": frozenset(), "win32": frozenset()}
 
 LISTING_LINE = re.compile(rb"(Directory :.*|.*\t\(\d+\))\r?\n")
 
