@@ -83,6 +83,10 @@ ROWS = [
     row("standard input left non-blocking: the shell still waits for every read",
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking",
         output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),
+    # Nothing it writes can be seen, but the reads still wait.
+    row("standard input left non-blocking, and standard output closed: the commands still run",
+        send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking", stdout="closed",
+        output="", status=0, tree=["d a"], builds=("native",)),
     # Made non-blocking behind the shell's back while it waits for a command,
     # the descriptors are blocking again before the command runs: the name
     # prompt still waits for its name, and a long listing is not cut.

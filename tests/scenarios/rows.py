@@ -50,7 +50,7 @@ class Launch:
     terminal: bool = False  # standard input and output on a pseudo-terminal
     stdin: str = "pipe"  # or "closed", "nonblocking", "directory"
     stdout: str = "pipe"  # or "closed", "full", "file"
-    stderr: str = "pipe"  # or "closed"
+    stderr_closed: bool = False  # standard error closed (a row's stderr is what it must write)
     args: tuple = ()
     cwd: str = ""  # the shell's current directory, within the row's
     # Run as an unprivileged user, so that permissions apply even when the

@@ -93,18 +93,21 @@ def shell_wrapper(launch, command):
     if launch.inject:
         injected = [option for fault in launch.inject for option in ("-e", "inject=" + fault)]
         command = ["strace", "-f", "-qq", "-o", "/dev/null"] + injected + ["--"] + command
-    script = []
+    # The descriptors are closed first, by an exec of their own: an exec
+    # that runs a command with redirections has the shell save each
+    # descriptor on one above 9, which a limit below that refuses.
+    redirections = ("<&- " if launch.stdin == "closed" else "") + \
+        (">&- " if launch.stdout == "closed" else "") + \
+        ("2>&-" if launch.stderr_closed else "")
+    script = ["exec " + redirections] if redirections else []
     if launch.file_size_limit:
         script.append("ulimit -f %d" % launch.file_size_limit)
     if launch.descriptor_limit:
         script.append("ulimit -n %d" % launch.descriptor_limit)
     if launch.umask is not None:
         script.append("umask %03o" % launch.umask)
-    redirections = ("<&- " if launch.stdin == "closed" else "") + \
-        (">&- " if launch.stdout == "closed" else "") + \
-        ("2>&-" if launch.stderr == "closed" else "")
-    if script or redirections:
-        script.append('exec "$0" "$@" ' + redirections)
+    if script:
+        script.append('exec "$0" "$@"')
         command = ["/bin/sh", "-c", "; ".join(script)] + command
     if launch.driver:
         command = ["/bin/sh", "-c", launch.driver]

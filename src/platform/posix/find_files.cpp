@@ -23,14 +23,17 @@ bool matches_every_name(LPCSTR pattern) {
   return std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0;
 }
 
-// Opens the current directory on a descriptor above the standard ones, as
-// hygiene: started with descriptor 1 closed, the shell would otherwise list
-// with the directory open as its standard output. (With descriptor 0
-// closed the first command read ends the run before any listing.)
+// Opens the current directory on a descriptor other than standard input's
+// or output's, as hygiene: started with descriptor 1 closed, the shell would
+// otherwise list with the directory open as its standard output. (With
+// descriptor 0 closed the first command read ends the run before any
+// listing.) Descriptor 2 may be taken: the shell never writes standard
+// error, and started with it closed under a limit of three descriptors, 2
+// is the only one a listing can have.
 int open_current_directory() {
   const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (opened == -1 || opened > 2) return opened;
-  const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
+  if (opened == -1 || opened > 1) return opened;
+  const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 2);
   const int saved_errno = errno;
   close(opened);
   errno = saved_errno;
