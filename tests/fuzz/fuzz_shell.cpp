@@ -1,135 +1,200 @@
-// Fuzzes the whole shell: the command loop, both streams and every command,
-// over the in-memory world.
+// Fuzzes the whole shell as it ships: main's body, the streams as
+// set_up_streams makes them (on POSIX, stdio streams over ReadFile and
+// WriteFile), the command loop and every command, over the in-memory world;
+// and the end of the process, where the streams flush themselves.
 //
-// Input: one byte of fault flags (1: writes fail, 2: a search breaks off
-// after "." and "..", 4: mkdir fails with 0x80000005), then chunks, each a
-// length byte and that many bytes: what one read of standard input gets.
+// Input: six bytes of faults, then chunks, each what one read of standard
+// input gets: a length byte and that many bytes, or 255 and a two-byte
+// length (high byte first) for a chunk of any length.
+//   byte 0: 1 searches fail to start, 2 descriptor 0 closed, 4 descriptor 1
+//           closed, 8 one handle for both (GetStdHandle)
+//   byte 1: the writes that fail: bit k the (k+1)-th, bit 7 also all after
+//   byte 2: the read that fails (from 1; 0 none)
+//   byte 3: a listing breaks off after that many entries (0 never)
+//   byte 4: the directory calls that fail, as byte 1
+//   byte 5: how they fail (one of the kinds in memory_kernel32.cpp)
 //
 // Beyond "no crash" it compares the run with a model of the shell written
-// apart from it (shell_model.cpp): the exact bytes written, in their order,
-// with every pending text and flush point; the farewell's success; and the
-// names given to mkdir and rmdir.
+// apart from it (shell_model.cpp): every platform call in order (what is
+// read and written and how much, the directory calls, the searches), the
+// exact bytes written, the tree left behind, and main's result or the exit
+// code. A search left open at the end is a finding too.
+#include <stdio_ext.h>
+
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <ext/stdio_sync_filebuf.h>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "command_loop.h"
 #include "memory_world.h"
 #include "shell_model.h"
 
+// src/main.cpp's main, compiled under this name for the fuzz target.
+int shell_main();
+
 namespace {
 
-// Standard input as C stdio sees it: the same chunks the raw reads take,
-// read 512 bytes at a time through a stdio buffer, as on the real platform.
-// std::cin reads through this stream, synchronised as the real one is, and
-// the shell's own reads of stdin's buffer see the same bytes.
-ssize_t read_world(void* /*cookie*/, char* buffer, std::size_t size) {
-  const std::string taken = take_input(size);
-  std::memcpy(buffer, taken.data(), taken.size());
-  return static_cast<ssize_t>(taken.size());
+std::FILE* process_stdin = nullptr;
+std::FILE* process_stdout = nullptr;
+std::streambuf* process_cin = nullptr;
+std::streambuf* process_cout = nullptr;
+
+std::string joined(const std::vector<std::string>& lines, std::size_t from) {
+  std::string all;
+  for (std::size_t at = from; at < lines.size() && at < from + 8; ++at) all += lines[at] + " | ";
+  return all;
 }
 
-// std::cout as the real one is: a 512-byte buffer of pending text that goes
-// to the world's output when it is flushed or when one more byte comes; or
-// that fails like a full disk.
-class world_output : public std::streambuf {
- public:
-  world_output() { setp(buffer_, buffer_ + sizeof buffer_); }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!write_out()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
+std::string tree(const std::map<std::string, model_entry>& entries) {
+  std::string all;
+  for (const auto& entry : entries) {
+    all += entry.first.substr(0, 40) + ":" + std::to_string(entry.second.size) + ":" +
+           std::to_string(entry.second.attributes) + " ";
   }
-  int sync() override { return write_out() ? 0 : -1; }
-
- private:
-  bool write_out() {
-    if (world.fail_writes) return false;
-    world.output.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return true;
-  }
-  char buffer_[512];
-};
+  return all;
+}
 
 [[noreturn]] void fail(const char* why, const std::string& expected, const std::string& actual) {
   std::size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  std::cerr << "fuzz check failed: " << why << ", from byte " << at
-            << "\n  expected: " << expected.substr(at, 120)
-            << "\n  actual:   " << actual.substr(at, 120) << "\n";
-  __builtin_trap();
+  finding(std::string(why) + ", from byte " + std::to_string(at) +
+          "\n  expected: " + expected.substr(at, 160) + "\n  actual:   " + actual.substr(at, 160));
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string all;
-  for (const std::string& name : names) all += name + "\n";
-  return all;
-}
-
-// The shell's run against the model's: every byte written, in order, the
-// farewell's success and the names given to the platform.
-void compare_with_model(const model_world& before, BOOL farewell_written) {
-  model_world answered = before;
-  answered.answers = world.answers;
-  const model_session expected = predict_session(answered);
+void compare_with_model(const model_world& before, unsigned status) {
+  if (search_is_open()) finding("a search left open at the end of the run");
+  const model_session expected = predict_session(before);
+  std::size_t call = 0;
+  while (call < expected.calls.size() && call < world.calls.size() &&
+         expected.calls[call] == world.calls[call]) {
+    ++call;
+  }
+  if (call < expected.calls.size() || call < world.calls.size()) {
+    finding("platform calls differ from call " + std::to_string(call) + "\n  expected: " +
+            joined(expected.calls, call) + "\n  actual:   " + joined(world.calls, call));
+  }
   if (expected.output != world.output) fail("output", expected.output, world.output);
-  if (expected.farewell_written != (farewell_written != 0)) fail("farewell result", "", "");
-  if (expected.names != world.names_touched)
-    fail("names given to the platform", joined(expected.names), joined(world.names_touched));
+  if (expected.entries != world.entries) fail("tree", tree(expected.entries), tree(world.entries));
+  if (expected.exited != world.exited) fail("how the process ended", "", "");
+  if (expected.status != status) {
+    fail("result", std::to_string(expected.status), std::to_string(status));
+  }
+}
+
+model_faults faults_from(const std::uint8_t* data, std::size_t size) {
+  auto byte = [&](std::size_t at) -> std::uint8_t { return at < size ? data[at] : 0; };
+  model_faults faults;
+  faults.search_fails = (byte(0) & 1) != 0;
+  faults.input_closed = (byte(0) & 2) != 0;
+  faults.output_closed = (byte(0) & 4) != 0;
+  faults.one_handle = (byte(0) & 8) != 0;
+  faults.writes_failing = byte(1);
+  faults.read_failing = byte(2);
+  faults.listing_breaks_after = byte(3);
+  faults.directory_calls_failing = byte(4);
+  faults.injected_kind = byte(5) % injected_error_kinds;
+  return faults;
+}
+
+constexpr std::size_t fault_bytes = 6;
+
+std::vector<std::string> chunks_from(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> chunks;
+  for (std::size_t at = fault_bytes; at < size;) {
+    std::size_t length = data[at++];
+    if (length == 255 && size - at >= 2) {
+      length = static_cast<std::size_t>(data[at]) << 8 | data[at + 1];
+      at += 2;
+    }
+    const std::size_t taken = length < size - at ? length : size - at;
+    chunks.emplace_back(reinterpret_cast<const char*>(data + at), taken);
+    at += taken;
+  }
+  return chunks;
+}
+
+// Hidden directory, read-only file, empty file, 4 GiB exactly and 4 GiB
+// and 5 bytes (the high half of the size), a name of 255 bytes.
+std::map<std::string, model_entry> fixture() {
+  return {{"docs", {0, 0x10}},
+          {"docs/inner", {0, 0x10}},
+          {"hidden", {0, 0x12}},
+          {"a.txt", {900, 0x20}},
+          {"empty", {0, 0x80}},
+          {"notes.txt", {12, 0x21}},
+          {"four-gib", {1LL << 32, 0x20}},
+          {"big", {4294967301LL, 0x80}},
+          {std::string(255, 'n'), {7, 0x80}}};
+}
+
+// Each run is a process: the streams as a process starts with them (cin
+// tied to cout, no state), on the C library's own stdin and stdout.
+void start_process() {
+  std::cin.clear();
+  std::cout.clear();
+  std::cin.width(0);
+  std::cin.tie(&std::cout);
+  std::clearerr(stdin);
+  std::clearerr(stdout);
+}
+
+void give_back(std::FILE*& standard, std::FILE* process_own) {
+  if (standard == process_own) return;
+  __fpurge(standard);
+  std::fclose(standard);
+  standard = process_own;
+}
+
+// set_up_streams makes, once per process, two stdio streams and the stream
+// buffers over them, which live until the process ends, by design. A fuzz
+// run is a process, so set_up_streams runs in each run, as main calls it;
+// and the target gives back here what it made, else each run would leak
+// them. Pending text is dropped first: after ExitProcess it is lost, as it
+// is when a process ends that way; after the normal end there is none.
+void end_process() {
+  std::streambuf* const made_cin = std::cin.rdbuf(process_cin);
+  std::streambuf* const made_cout = std::cout.rdbuf(process_cout);
+  if (made_cin != process_cin) delete made_cin;
+  if (made_cout != process_cout) delete made_cout;
+  give_back(stdin, process_stdin);
+  give_back(stdout, process_stdout);
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  process_stdin = stdin;
+  process_stdout = stdout;
+  process_cin = std::cin.rdbuf();
+  process_cout = std::cout.rdbuf();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
   world = memory_world();
-  world.fail_writes = (data[0] & 1) != 0;
-  world.fail_next_search = (data[0] & 2) != 0;
-  world.fail_mkdir = (data[0] & 4) != 0;
-  for (std::size_t at = 1; at < size;) {
-    const std::size_t length = data[at++];
-    const std::size_t taken = length < size - at ? length : size - at;
-    world.chunks.emplace_back(reinterpret_cast<const char*>(data + at), taken);
-    at += taken;
-  }
-  world.entries = {{"docs", -1}, {"docs/inner", -1}, {"a.txt", 900}, {"big", 4294967301LL}};
-
-  static char input_buffer[512];
-  cookie_io_functions_t reading = {read_world, nullptr, nullptr, nullptr};
-  std::FILE* input = fopencookie(nullptr, "r", reading);
-  std::setvbuf(input, input_buffer, _IOFBF, sizeof input_buffer);
-  std::FILE* const saved_stdin = stdin;
-  stdin = input;
-  __gnu_cxx::stdio_sync_filebuf<char> input_stream(input);
-  world_output output;
-  std::streambuf* saved_input = std::cin.rdbuf(&input_stream);
-  std::streambuf* saved_output = std::cout.rdbuf(&output);
-  std::cin.clear();
-  std::cout.clear();
-
+  world.faults = faults_from(data, size);
+  world.chunks = chunks_from(data, size);
+  world.entries = fixture();
+  reset_platform();
   model_world before;
   before.chunks = world.chunks;
   before.entries = world.entries;
-  before.writes_fail = world.fail_writes;
-  before.search_breaks_off = world.fail_next_search;
-  const BOOL farewell_written =
-      command_loop(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
-  std::cout.flush();  // the end of the process
-  compare_with_model(before, farewell_written);
+  before.faults = world.faults;
 
-  std::cin.rdbuf(saved_input);
-  std::cout.rdbuf(saved_output);
-  stdin = saved_stdin;
-  std::fclose(input);
+  start_process();
+  unsigned status = 0;
+  if (setjmp(process_end) == 0) {
+    status = static_cast<unsigned>(shell_main());
+    // The normal end of the process: the C++ runtime flushes std::cout,
+    // then the C library every stdio stream.
+    std::cout.flush();
+    std::fflush(stdout);
+  } else {
+    status = world.exit_code;
+  }
+  end_process();
+  compare_with_model(before, status);
   return 0;
 }

@@ -1,29 +1,56 @@
 // kernel32 over the in-memory world, for the fuzz target: nothing touches
-// the real file system or descriptors.
+// the real file system or descriptors. It answers with the stand-in's own
+// error constants (win32_errors.h), so that a wrong constant there shows as
+// a number the model does not expect. Handles are what the stand-in's are:
+// descriptor 0 and 1, as the streams (standard_streams.cpp) name them too.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include "memory_world.h"
+#include "platform/posix/descriptors.h"
 #include "platform/posix/kernel32_posix.h"
 #include "platform/posix/win32_errors.h"
 
 memory_world world;
+std::jmp_buf process_end;
 
 namespace {
 
 DWORD last_error = 0;
-int standard_input = 0;
-int standard_output = 1;
 int search_token = 0;
-std::map<std::string, long long>::const_iterator search_at;
+std::map<std::string, model_entry>::const_iterator search_at;
 bool search_open = false;
-int search_dots_given = 0;
+unsigned search_given = 0;  // entries handed out, "." and ".." among them
+
+// What an injected failure of a directory call answers, by kind; the model
+// has the same kinds by their meaning (shell_model.cpp). The last is no
+// Windows number: one past 2^31, which must print unsigned.
+const DWORD injected_errors[] = {ERROR_ACCESS_DENIED,       ERROR_BUSY,
+                                 ERROR_SHARING_VIOLATION,   ERROR_DISK_FULL,
+                                 ERROR_GEN_FAILURE,         ERROR_NOT_ENOUGH_MEMORY,
+                                 ERROR_TOO_MANY_OPEN_FILES, ERROR_CANT_RESOLVE_FILENAME,
+                                 ERROR_INVALID_PARAMETER,   0x80000005u};
+static_assert(sizeof injected_errors / sizeof injected_errors[0] == injected_error_kinds,
+              "one error for each kind the model knows");
+
+constexpr DWORD directory_attribute = FILE_ATTRIBUTE_DIRECTORY;
 
 BOOL fail_with(DWORD error_number) {
   last_error = error_number;
   return FALSE;
 }
+
+const char* handle_name(HANDLE handle) {
+  if (handle == handle_from_descriptor(0)) return "0";
+  if (handle == handle_from_descriptor(1)) return "1";
+  if (handle == INVALID_HANDLE_VALUE) return "invalid";
+  return "other";
+}
+
+void record(const std::string& call) { world.calls.push_back(call); }
 
 // The longest of the name's parts between separators.
 std::size_t longest_part(const std::string& name) {
@@ -46,11 +73,15 @@ DWORD invalid_name(const std::string& name) {
   return 0;
 }
 
+bool is_directory(const model_entry& entry) {
+  return (entry.attributes & directory_attribute) != 0;
+}
+
 bool has_parent(const std::string& name) {
   const std::size_t slash = name.rfind('/');
   if (slash == std::string::npos) return true;
   const auto parent = world.entries.find(name.substr(0, slash));
-  return parent != world.entries.end() && parent->second < 0;
+  return parent != world.entries.end() && is_directory(parent->second);
 }
 
 bool has_children(const std::string& name) {
@@ -61,26 +92,26 @@ bool has_children(const std::string& name) {
 
 bool top_level(const std::string& name) { return name.find('/') == std::string::npos; }
 
-void fill(WIN32_FIND_DATAA* data, const std::string& name, long long size) {
-  fill_find_record(data, name.c_str(), size < 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL,
-                   static_cast<unsigned long long>(size < 0 ? 0 : size));
+void fill(WIN32_FIND_DATAA* data, const std::string& name, const model_entry& entry) {
+  fill_find_record(data, name.c_str(), entry.attributes,
+                   static_cast<unsigned long long>(entry.size));
 }
 
 bool next_listed(WIN32_FIND_DATAA* data) {
-  if (search_dots_given < 2) {
-    fill(data, search_dots_given == 0 ? "." : "..", -1);
-    ++search_dots_given;
+  if (search_given < 2) {
+    fill(data, search_given == 0 ? "." : "..", {0, directory_attribute});
+    ++search_given;
     return true;
   }
   while (search_at != world.entries.end() && !top_level(search_at->first)) ++search_at;
   if (search_at == world.entries.end()) return false;
   fill(data, search_at->first, search_at->second);
   ++search_at;
+  ++search_given;
   return true;
 }
 
-}  // namespace
-
+// Takes at most limit bytes of the current chunk; empty at the end of input.
 std::string take_input(std::size_t limit) {
   while (world.chunk < world.chunks.size() && world.offset >= world.chunks[world.chunk].size()) {
     ++world.chunk;
@@ -92,26 +123,72 @@ std::string take_input(std::size_t limit) {
   return taken;
 }
 
+}  // namespace
+
+void reset_platform() {
+  last_error = 0;
+  search_open = false;
+  search_given = 0;
+}
+
+bool search_is_open() { return search_open; }
+
+void finding(const std::string& what) {
+  std::cerr << "fuzz check failed: " << what << "\n";
+  __builtin_trap();
+}
+
 HANDLE GetStdHandle(DWORD nStdHandle) {
-  return nStdHandle == STD_INPUT_HANDLE ? &standard_input : &standard_output;
+  const bool input = nStdHandle == STD_INPUT_HANDLE;
+  if (!input && nStdHandle != STD_OUTPUT_HANDLE) finding("GetStdHandle of another handle");
+  record(input ? "GetStdHandle input" : "GetStdHandle output");
+  const bool closed =
+      input || world.faults.one_handle ? world.faults.input_closed : world.faults.output_closed;
+  if (closed) {
+    last_error = ERROR_INVALID_HANDLE;
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle_from_descriptor(input || world.faults.one_handle ? 0 : 1);
 }
 
 DWORD GetLastError() { return last_error; }
 
-void ExitProcess(UINT /*uExitCode*/) { __builtin_trap(); }  // the loop never calls it
+void ExitProcess(UINT uExitCode) {
+  record("ExitProcess " + std::to_string(uExitCode));
+  world.exited = true;
+  world.exit_code = uExitCode;
+  std::longjmp(process_end, 1);
+}
 
-BOOL ReadFile(HANDLE /*hFile*/, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED /*lpOverlapped*/) {
+  record(std::string("ReadFile ") + handle_name(hFile) + " " +
+         std::to_string(nNumberOfBytesToRead));
+  *lpNumberOfBytesRead = 0;
+  ++world.reads;
+  if (hFile == INVALID_HANDLE_VALUE || world.faults.input_closed) {
+    return fail_with(ERROR_INVALID_HANDLE);
+  }
+  if (hFile != handle_from_descriptor(0)) finding("a read of a handle that is not standard input");
+  if (world.reads == world.faults.read_failing) return fail_with(ERROR_GEN_FAILURE);
   const std::string taken = take_input(nNumberOfBytesToRead);
   std::memcpy(lpBuffer, taken.data(), taken.size());
   *lpNumberOfBytesRead = static_cast<DWORD>(taken.size());
   return TRUE;
 }
 
-BOOL WriteFile(HANDLE /*hFile*/, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED /*lpOverlapped*/) {
+  record(std::string("WriteFile ") + handle_name(hFile) + " " +
+         std::to_string(nNumberOfBytesToWrite));
   *lpNumberOfBytesWritten = 0;
-  if (world.fail_writes) return fail_with(ERROR_NO_DATA);
+  ++world.writes;
+  if (hFile == INVALID_HANDLE_VALUE || world.faults.output_closed) {
+    return fail_with(ERROR_INVALID_HANDLE);
+  }
+  if (hFile != handle_from_descriptor(1))
+    finding("a write to a handle that is not standard output");
+  if (call_fails(world.faults.writes_failing, world.writes)) return fail_with(ERROR_NO_DATA);
   world.output.append(static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite);
   *lpNumberOfBytesWritten = nNumberOfBytesToWrite;
   return TRUE;
@@ -119,63 +196,80 @@ BOOL WriteFile(HANDLE /*hFile*/, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 
 namespace {
 
+DWORD injected_failure() {
+  ++world.directory_calls;
+  if (!call_fails(world.faults.directory_calls_failing, world.directory_calls)) return 0;
+  return injected_errors[world.faults.injected_kind];
+}
+
 // 0 when the directory is made, else the error number.
 DWORD make_in_world(const std::string& name) {
-  if (world.fail_mkdir) return 0x80000005u;
+  if (const DWORD error = injected_failure()) return error;
   if (const DWORD error = invalid_name(name)) return error;
   if (world.entries.count(name) != 0) return ERROR_ALREADY_EXISTS;
   if (!has_parent(name)) return ERROR_PATH_NOT_FOUND;
-  world.entries[name] = -1;
+  world.entries[name] = {0, directory_attribute};
   return 0;
 }
 
 DWORD remove_from_world(const std::string& name) {
+  if (const DWORD error = injected_failure()) return error;
   if (const DWORD error = invalid_name(name)) return error;
   const auto found = world.entries.find(name);
   if (found == world.entries.end())
     return has_parent(name) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-  if (found->second >= 0) return ERROR_DIRECTORY;
+  if (!is_directory(found->second)) return ERROR_DIRECTORY;
   if (has_children(name)) return ERROR_DIR_NOT_EMPTY;
   world.entries.erase(found);
   return 0;
 }
 
-// Each call is written down with its answer, for the model to go by.
-BOOL answer(const std::string& name, DWORD error) {
-  world.names_touched.push_back(name);
-  world.answers.push_back(error);
-  return error == 0 ? TRUE : fail_with(error);
-}
+BOOL answer(DWORD error) { return error == 0 ? TRUE : fail_with(error); }
 
 }  // namespace
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
-  return answer(lpPathName, make_in_world(lpPathName));
+  record(std::string("CreateDirectoryA ") + lpPathName);
+  return answer(make_in_world(lpPathName));
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName) {
-  return answer(lpPathName, remove_from_world(lpPathName));
+  record(std::string("RemoveDirectoryA ") + lpPathName);
+  return answer(remove_from_world(lpPathName));
 }
 
-HANDLE FindFirstFileA(LPCSTR /*lpFileName*/, LPWIN32_FIND_DATAA lpFindFileData) {
+// One search at a time: the shell lists one directory per command, so a
+// search started while another is open is one that was never closed.
+HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  record(std::string("FindFirstFileA ") + lpFileName);
+  if (search_open) finding("a search started while the last one is still open");
+  if (world.faults.search_fails) {
+    last_error = ERROR_ACCESS_DENIED;
+    return INVALID_HANDLE_VALUE;
+  }
   search_at = world.entries.begin();
-  search_dots_given = 0;
+  search_given = 0;
   search_open = true;
   next_listed(lpFindFileData);
   return &search_token;
 }
 
-BOOL FindNextFileA(HANDLE /*hFindFile*/, LPWIN32_FIND_DATAA lpFindFileData) {
-  if (world.fail_next_search && search_dots_given == 2) return fail_with(ERROR_GEN_FAILURE);
+BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+  record("FindNextFileA");
+  if (hFindFile != &search_token || !search_open) {
+    finding("FindNextFileA on a search that is not open (it failed to start, or was closed)");
+  }
+  const unsigned breaks_after = world.faults.listing_breaks_after;
+  if (breaks_after != 0 && search_given >= breaks_after) return fail_with(ERROR_GEN_FAILURE);
   if (next_listed(lpFindFileData)) return TRUE;
   return fail_with(ERROR_NO_MORE_FILES);
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-  if (hFindFile != &search_token || !search_open) __builtin_trap();
+  record("FindClose");
+  if (hFindFile != &search_token || !search_open) {
+    finding("FindClose on a search that is not open (it failed to start, or was closed)");
+  }
   search_open = false;
   return TRUE;
 }
-
-// The fuzz target gives the streams the world's input and output itself.
-void prepare_standard_streams() {}

@@ -1,32 +1,47 @@
 // The world the fuzzed shell lives in: its standard input as a list of
-// chunks, everything it writes, a small directory tree, and the faults to
-// inject. Shared by the in-memory kernel32 and the fuzz target.
+// chunks, everything it writes, a small directory tree, the faults to
+// inject, and a line for every platform call it makes. Shared by the
+// in-memory kernel32 and the fuzz target.
 #ifndef TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
 #define TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
 
+#include <csetjmp>
 #include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "shell_model.h"
+
 struct memory_world {
   std::vector<std::string> chunks;  // what each read of standard input gets
   std::size_t chunk = 0;
   std::size_t offset = 0;
-  std::string output;  // raw writes and stream text, in the order written
-  // Directory tree under the current directory: path -> size, or -1 for a
-  // directory.
-  std::map<std::string, long long> entries;
-  std::vector<std::string> names_touched;  // names created or removed
-  std::vector<unsigned> answers;           // each of their calls' error, 0 for success
-  bool fail_writes = false;
-  bool fail_next_search = false;
-  bool fail_mkdir = false;
+  std::string output;  // every byte written, in the order written
+  // Directory tree under the current directory: path -> entry.
+  std::map<std::string, model_entry> entries;
+  model_faults faults;
+  std::vector<std::string> calls;  // one line per platform call
+  unsigned reads = 0;
+  unsigned writes = 0;
+  unsigned directory_calls = 0;
+  bool exited = false;  // ExitProcess was called, with this code
+  unsigned exit_code = 0;
 };
 
 extern memory_world world;
 
-// Takes at most limit bytes of the current chunk; empty at the end of input.
-std::string take_input(std::size_t limit);
+// Where ExitProcess leaves to: the end of the fuzz run, with nothing
+// flushed, as the process would end.
+extern std::jmp_buf process_end;
+
+// A new process: no last error, no open search.
+void reset_platform();
+
+// Whether a search is still open, which at the end of a run is a finding.
+bool search_is_open();
+
+// Reports something no platform would let pass, and stops the run.
+[[noreturn]] void finding(const std::string& what);
 
 #endif

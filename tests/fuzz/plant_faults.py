@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Plants faults in the shell one at a time and fuzzes each from the corpus.
+
+For each fault below: the fault is written into a scratch copy of the
+source (never into the tree this script is in), the fuzz target is built
+there, and the fuzzer runs from the committed corpus for at most SECONDS
+(90 by default). Prints one Markdown table row per fault: whether the
+fuzzer found it, after how many seconds and executions. The scratch copy
+is removed at the end, also when the run is interrupted.
+
+    tests/fuzz/plant_faults.py [--seconds 90] [--only WORD] [--from-empty]
+
+With --from-empty the fuzzer starts from nothing instead of the corpus.
+
+Needs clang and the asan preset's tools. Fails when a fault's text is not
+found in its file (the code moved: the fault must be written again), or
+when the unplanted target fails its own corpus.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# (what, file, text, planted text): the text must occur exactly once.
+FAULTS = [
+    ("the command read one byte short", "src/standard_input.cpp",
+     "command_buffer_size - 1, &byte_count", "command_buffer_size - 2, &byte_count"),
+    ("the input stream's buffer one byte short", "src/console.cpp",
+     "input_buffer, _IOFBF, sizeof input_buffer)", "input_buffer, _IOFBF, sizeof input_buffer - 1)"),
+    ("the input stream untied from the output", "src/console.cpp",
+     "std::cin.tie(&std::cout);", "std::cin.tie(nullptr);"),
+    ("main ending the process with the pending text lost", "src/main.cpp",
+     "return command_loop(input_handle, output_handle);",
+     "ExitProcess(command_loop(input_handle, output_handle));"),
+    ("a directory recognised only by the exact attribute", "src/commands/list_directory.cpp",
+     "(find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0",
+     "find_data.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY"),
+    ("a wrong error constant: ERROR_ALREADY_EXISTS 182", "src/platform/posix/win32_errors.h",
+     "#define ERROR_ALREADY_EXISTS 183", "#define ERROR_ALREADY_EXISTS 182"),
+    ("a wrong error constant: ERROR_BUSY 171", "src/platform/posix/win32_errors.h",
+     "#define ERROR_BUSY 170", "#define ERROR_BUSY 171"),
+    ("a search not closed", "src/commands/list_directory.cpp",
+     "  FindClose(search);\n", ""),
+    ("a search used after it failed to start", "src/commands/list_directory.cpp",
+     "  if (search == INVALID_HANDLE_VALUE) return;\n", ""),
+    ("success. flushed at once", "src/commands/make_and_remove.cpp",
+     'std::cout << "success.\\n";', 'std::cout << "success." << std::endl;'),
+    ("a command matched anywhere in its line", "src/command_loop.cpp",
+     "return std::strncmp(text, word, std::strlen(word)) == 0;",
+     "return std::strstr(text, word) != nullptr;"),
+    ("the farewell one byte short", "src/command_loop.cpp",
+     "sizeof farewell - 1", "sizeof farewell - 2"),
+    ("the rest of a long word kept for the next name", "src/standard_input.cpp",
+     "  drop_rest_of_word();\n", ""),
+    ("a name read with no limit", "src/standard_input.cpp",
+     "std::cin >> std::setw(command_buffer_size) >> command_buffer;",
+     "std::cin >> command_buffer;"),
+    ("the loop going on after the input ended at a name", "src/command_loop.cpp",
+     "    if (input_has_ended()) break;\n", ""),
+    ("main not telling equal handles", "src/main.cpp",
+     "  if (input_handle == output_handle) fatal_error", "  if (false) fatal_error"),
+    ("the fatal report left pending", "src/fatal_error.cpp",
+     "std::cout << text << std::endl;", 'std::cout << text << "\\n";'),
+]
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+CORPUS = os.path.join(HERE, "corpus")
+
+
+def copy_source(scratch):
+    listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard", "-z"], cwd=ROOT,
+                            check=True, capture_output=True).stdout.decode().split("\0")
+    for name in listed:
+        if not name or not os.path.isfile(os.path.join(ROOT, name)):
+            continue
+        target = os.path.join(scratch, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy2(os.path.join(ROOT, name), target)
+
+
+def build(source, build_dir):
+    built = subprocess.run(["cmake", "--build", build_dir, "--target", "fuzz_shell", "-j", "6"],
+                           cwd=source, capture_output=True, text=True)
+    if built.returncode != 0:
+        sys.exit(built.stdout + built.stderr + "the fuzz target did not build")
+
+
+def fuzz(fuzzer, work, seconds, runs=None, corpus=(CORPUS,)):
+    """Returns (found, seconds taken, executions)."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    limit = ["-runs=0"] if runs == 0 else ["-max_total_time=%d" % seconds]
+    command = [fuzzer, *limit, "-seed=1", "-max_len=4096", "-timeout=10",
+               "-print_final_stats=1", "-artifact_prefix=" + work + "/", work, *corpus]
+    started = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               start_new_session=True)
+    try:
+        _, errors = process.communicate(timeout=seconds + 60)
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    taken = time.monotonic() - started
+    executions = "?"
+    for line in errors.decode(errors="replace").splitlines():
+        if line.startswith("stat::number_of_executed_units:"):
+            executions = line.split(":")[-1].strip()
+    found = any(name.startswith(("crash-", "leak-", "timeout-", "oom-")) for name in os.listdir(work))
+    return found or process.returncode != 0, taken, executions
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--seconds", type=int, default=90)
+    parser.add_argument("--only", help="only the faults whose description has this word")
+    parser.add_argument("--from-empty", action="store_true", help="fuzz from no corpus")
+    arguments = parser.parse_args()
+    # An interruption is an exception, so that the scratch copy goes too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(130))
+    scratch = tempfile.mkdtemp(prefix="plant-faults-")
+    try:
+        source = os.path.join(scratch, "source")
+        build_dir = os.path.join(scratch, "build")
+        work = os.path.join(scratch, "work")
+        copy_source(source)
+        # Without -Werror: a planted fault may leave a helper unused.
+        subprocess.run(["cmake", "--preset", "asan", "-B", build_dir],
+                       cwd=source, check=True, stdout=subprocess.DEVNULL)
+        build(source, build_dir)
+        fuzzer = os.path.join(build_dir, "tests", "fuzz_shell")
+        if fuzz(fuzzer, work, arguments.seconds, runs=0)[0]:
+            sys.exit("the unplanted fuzz target fails on its own corpus")
+        print("| planted fault | found | after | executions |")
+        print("|---|---|---|---|")
+        missed = 0
+        for what, name, text, planted in FAULTS:
+            if arguments.only and arguments.only not in what:
+                continue
+            path = os.path.join(source, name)
+            with open(path) as file:
+                original = file.read()
+            if original.count(text) != 1:
+                sys.exit("%s: the text of '%s' is not there once" % (name, what))
+            try:
+                with open(path, "w") as file:
+                    file.write(original.replace(text, planted))
+                build(source, build_dir)
+                found, taken, executions = fuzz(fuzzer, work, arguments.seconds,
+                                                corpus=() if arguments.from_empty else (CORPUS,))
+            finally:
+                with open(path, "w") as file:
+                    file.write(original)
+            missed += not found
+            print("| %s (`%s`) | %s | %.1f s | %s |" % (what, name, "yes" if found else "no",
+                                                       taken, executions), flush=True)
+        sys.exit(1 if missed else 0)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
