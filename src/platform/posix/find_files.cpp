@@ -114,12 +114,14 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     close(descriptor);
     return INVALID_HANDLE_VALUE;
   }
-  search* const found = new (std::nothrow) search{directory, is_root(directory)};
+  search* const found = new (std::nothrow) search;
   if (found == nullptr) {
     set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     closedir(directory);
     return INVALID_HANDLE_VALUE;
   }
+  found->directory = directory;
+  found->at_root = is_root(directory);
   if (!next_entry(*found, lpFindFileData)) {
     // An empty search is "file not found" on Windows, not "no more files".
     if (GetLastError() == ERROR_NO_MORE_FILES) set_last_error(ERROR_FILE_NOT_FOUND);
