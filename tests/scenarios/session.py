@@ -255,6 +255,9 @@ class Session:
         while time.monotonic() < deadline:
             self.drain()
             if self.process.poll() is not None:
+                # It may have written its last text and ended since that
+                # drain: now that it has ended, all of it is there to take.
+                self.drain()
                 return False
             if self._waiting():
                 self.drain()
