@@ -89,6 +89,8 @@ ROWS += [
     injected("an interrupted name read is read again",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=2",),
              output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+    injected("a name read that fails ends the run as the end of input does, making nothing",
+             send("mkdir\n"), inject=("read:error=EIO:when=2",), output=MKDIR + FAREWELL),
     injected("a name read that would block waits, then reads",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=2",),
              output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
