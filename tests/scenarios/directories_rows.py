@@ -2,79 +2,83 @@
 
 import os
 
-from rows import Do, answered, row, send, shows
+from rows import Answer, Do, answer_row, row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, error_line
 
 
 # What each build says when the call fails: the Windows error number, the
 # same on both builds.
 ERRORS = [
-    ("an existing name", ["d here"], "mkdir", "here", 183),
-    ("a missing parent", [], "mkdir", "nope/sub", 3),
-    ("a name through a regular file", ["f afile 0"], "mkdir", "afile/sub", 3),
-    ("a name of 300 characters", [], "mkdir", "b" * 300, 206),
+    Answer("mkdir", "here", 183, what="an existing name", fixture=["d here"]),
+    Answer("mkdir", "nope/sub", 3, what="a missing parent"),
+    Answer("mkdir", "afile/sub", 3, what="a name through a regular file", fixture=["f afile 0"]),
+    Answer("mkdir", "b" * 300, 206, what="a name of 300 characters"),
     # MAX_PATH is 260: a name of that length is taken, one byte more is not.
-    ("a name of 261 bytes", ["d " + "p" * 200], "mkdir", "p" * 200 + "/" + "q" * 60, 206),
-    ("a name of 261 bytes", ["d " + "p" * 200], "rddir", "p" * 200 + "/" + "q" * 60, 206),
-    ("a missing name of 260 bytes", ["d " + "p" * 200], "rddir", "p" * 200 + "/" + "q" * 59,
-     2),
-    ("a name of exactly 1000 characters", [], "mkdir", "a" * 1000, 206),
-    ("a parent without write permission", ["d ro", "locked ro"], "mkdir", "ro/sub", 5),
-    ("a missing name", [], "rddir", "missing", 2),
-    ("a missing parent", [], "rddir", "nope/missing", 3),
-    ("a regular file", ["f afile 0"], "rddir", "afile", 267),
-    ("a name through a regular file", ["f afile 0"], "rddir", "afile/sub", 3),
-    ("a directory that holds entries", ["d full/x"], "rddir", "full", 145),
-    ("the current directory", [], "rddir", ".", 32),
-    ("the parent directory", [], "rddir", "..", 145),
-    ("a name of exactly 1000 characters", [], "rddir", "a" * 1000, 206),
+    Answer("mkdir", "p" * 200 + "/" + "q" * 60, 206, what="a name of 261 bytes",
+           fixture=["d " + "p" * 200]),
+    Answer("rddir", "p" * 200 + "/" + "q" * 60, 206, what="a name of 261 bytes",
+           fixture=["d " + "p" * 200]),
+    Answer("rddir", "p" * 200 + "/" + "q" * 59, 2, what="a missing name of 260 bytes",
+           fixture=["d " + "p" * 200]),
+    Answer("mkdir", "a" * 1000, 206, what="a name of exactly 1000 characters"),
+    Answer("mkdir", "ro/sub", 5, what="a parent without write permission",
+           fixture=["d ro", "locked ro"]),
+    Answer("rddir", "missing", 2, what="a missing name"),
+    Answer("rddir", "nope/missing", 3, what="a missing parent"),
+    Answer("rddir", "afile", 267, what="a regular file", fixture=["f afile 0"]),
+    Answer("rddir", "afile/sub", 3, what="a name through a regular file", fixture=["f afile 0"]),
+    Answer("rddir", "full", 145, what="a directory that holds entries", fixture=["d full/x"]),
+    Answer("rddir", ".", 32, what="the current directory"),
+    Answer("rddir", "..", 145, what="the parent directory"),
+    Answer("rddir", "a" * 1000, 206, what="a name of exactly 1000 characters"),
     # A name longer than MAX_PATH (260) is refused whatever its parts.
-    ("a name of 262 bytes in short parts", [], "mkdir", "./" * 130 + "xy", 206),
-    ("a name of 262 bytes in short parts", ["d xy"], "rddir", "./" * 130 + "xy", 206),
-    ("a name of 1000 bytes in short parts", [], "mkdir", "./" * 498 + "abcd", 206),
-    ("a long name under a missing parent", [], "mkdir", "missing/" + "q" * 255, 206),
-    ("a path of 501 bytes in two parts", ["d " + "n" * 250], "mkdir",
-     "n" * 250 + "/" + "m" * 250, 206),
-    ("a name through a symbolic-link loop", ["link loop -> loop"], "mkdir", "loop/x", 1921),
+    Answer("mkdir", "./" * 130 + "xy", 206, what="a name of 262 bytes in short parts"),
+    Answer("rddir", "./" * 130 + "xy", 206, what="a name of 262 bytes in short parts",
+           fixture=["d xy"]),
+    Answer("mkdir", "./" * 498 + "abcd", 206, what="a name of 1000 bytes in short parts"),
+    Answer("mkdir", "missing/" + "q" * 255, 206, what="a long name under a missing parent"),
+    Answer("mkdir", "n" * 250 + "/" + "m" * 250, 206, what="a path of 501 bytes in two parts",
+           fixture=["d " + "n" * 250]),
+    Answer("mkdir", "loop/x", 1921, what="a name through a symbolic-link loop",
+           fixture=["link loop -> loop"]),
     # "." and ".." are resolved in the name's text, before the disk is asked.
-    ("m/.. with no m: the current directory", [], "mkdir", "m/..", 183),
-    ("m/. with no m", [], "rddir", "m/.", 2),
-    ("m/.. with no m: the current directory", [], "rddir", "m/..", 32),
-    ("full/. holding a file", ["d full", "f full/x 1"], "rddir", "full/.", 145),
-    ("d/..: the current directory", ["d d"], "rddir", "d/..", 32),
-    ("x/ with no x", [], "rddir", "x/", 2),
-    ("d/x/ with no x", ["d d"], "rddir", "d/x/", 2),
-    ("f/ where f is a file", ["f f 0"], "rddir", "f/", 123),
-    ("the current directory by another name", ["d here"], "rddir", "../here", 32),
+    Answer("mkdir", "m/..", 183, what="m/.. with no m: the current directory"),
+    Answer("rddir", "m/.", 2, what="m/. with no m"),
+    Answer("rddir", "m/..", 32, what="m/.. with no m: the current directory"),
+    Answer("rddir", "full/.", 145, what="full/. holding a file", fixture=["d full", "f full/x 1"]),
+    Answer("rddir", "d/..", 32, what="d/..: the current directory", fixture=["d d"]),
+    Answer("rddir", "x/", 2, what="x/ with no x"),
+    Answer("rddir", "d/x/", 2, what="d/x/ with no x", fixture=["d d"]),
+    Answer("rddir", "f/", 123, what="f/ where f is a file", fixture=["f f 0"]),
+    Answer("rddir", "../here", 32, what="the current directory by another name",
+           fixture=["d here"], options=dict(cwd="here")),
     # A word that starts with a NUL is an empty name.
-    ("an empty name", [], "mkdir", "\0x", 3),
-    ("an empty name", [], "rddir", "\0x", 123),
+    Answer("mkdir", "\0x", 3, what="an empty name"),
+    Answer("rddir", "\0x", 123, what="an empty name"),
 ]
 
-ROWS = [
-    answered("%s %s: Error code = %d" % (command, what, number), command, name, number,
-             fixture=fixture, cwd="here" if name == "../here" else "")
-    for what, fixture, command, name, number in ERRORS
-]
+ROWS = [answer_row(answer) for answer in ERRORS]
 
 # Names whose "." and ".." parts, and trailing separators, resolve to a
-# directory that is made or removed.
+# directory that is made or removed. Each row works in "top", so that a name
+# may climb out of it and back.
+IN_TOP = dict(cwd="top")
 RESOLVED = [
-    ("mkdir", "m/../z", [], ["d z"]),
-    ("mkdir", "m/.", [], ["d m"]),
-    ("mkdir", "n/", [], ["d n"]),
-    ("mkdir", "e/../../%s/up", ["d e"], ["d e", "d up"]),
-    ("rddir", "e/.", ["d e"], []),
-    ("rddir", "e/", ["d e"], []),
+    Answer("mkdir", "m/../z", "success", fixture=["d top"], tree=["d top", "d top/z"],
+           options=IN_TOP),
+    Answer("mkdir", "m/.", "success", fixture=["d top"], tree=["d top", "d top/m"],
+           options=IN_TOP),
+    Answer("mkdir", "n/", "success", fixture=["d top"], tree=["d top", "d top/n"],
+           options=IN_TOP),
+    Answer("mkdir", "e/../../top/up", "success", fixture=["d top", "d top/e"],
+           tree=["d top", "d top/e", "d top/up"], options=IN_TOP),
+    Answer("rddir", "e/.", "success", fixture=["d top", "d top/e"], tree=["d top"],
+           options=IN_TOP),
+    Answer("rddir", "e/", "success", fixture=["d top", "d top/e"], tree=["d top"],
+           options=IN_TOP),
 ]
 
-ROWS += [
-    answered("%s %s: success" % (command, name), command, name, "success",
-             fixture=["d top"] + ["d top/" + entry[2:] for entry in fixture], cwd="top",
-             tree=["d top"] + ["d top/" + entry[2:] for entry in tree])
-    for command, name, fixture, tree in
-    [(c, n.replace("%s", "top"), f, t) for c, n, f, t in RESOLVED]
-]
+ROWS += [answer_row(answer) for answer in RESOLVED]
 
 # Windows refuses to remove the directory a process works in, by any name.
 ROWS.append(
@@ -183,64 +187,63 @@ ROWS += [
 
 # One prompt answered, then exit: what each build says, where they differ
 # among Windows' own name rules, or where only one build can show it.
+NATIVE_ONLY = dict(builds=("native",))
 ANSWERS = [
     # Windows finds the part too long; Wine looks for it and says it is missing.
-    ("mkdir a part of 256 bytes: Error code = 206", [], "mkdir", "p" * 256, 206,
-     dict(win32=(2, None))),
-    ("rddir a part of 256 bytes: Error code = 206", [], "rddir", "p" * 256, 206,
-     dict(win32=(2, None))),
+    Answer("mkdir", "p" * 256, 206, what="a part of 256 bytes", win32=(2, None)),
+    Answer("rddir", "p" * 256, 206, what="a part of 256 bytes", win32=(2, None)),
     # A symbolic link is not a directory to rmdir, and stays; Wine removes
     # the target of a link to a directory and says a dangling one is missing.
-    ("rddir of a symbolic link to a directory: Error code = 267",
-     ["d real", "link to-real -> real"], "rddir", "to-real", 267, dict(builds=("native",))),
-    ("rddir of a dangling symbolic link: Error code = 267", ["link broken -> nowhere"],
-     "rddir", "broken", 267, dict(builds=("native",))),
+    Answer("rddir", "to-real", 267, title="rddir of a symbolic link to a directory: "
+           "Error code = 267", fixture=["d real", "link to-real -> real"], options=NATIVE_ONLY),
+    Answer("rddir", "broken", 267, title="rddir of a dangling symbolic link: Error code = 267",
+           fixture=["link broken -> nowhere"], options=NATIVE_ONLY),
     # Wine reports success here and leaves the directory in place.
-    ("rddir in a parent without write permission: Error code = 5", ["d ro/inner", "locked ro"],
-     "rddir", "ro/inner", 5, dict(builds=("native",))),
-    ("a backslash is an ordinary byte of a POSIX name and a separator on Windows", [],
-     "mkdir", "x\\y", "success", dict(tree=["d x\\y"], win32=(3, []))),
-    ("a double quote is an ordinary byte of the name", [], "mkdir", '"q"', "success",
-     dict(tree=['d "q"'], win32=(123, []))),
-    ("a trailing dot is kept on POSIX and dropped on Windows", [], "mkdir", "a.", "success",
-     dict(tree=["d a."], win32=("success", ["d a"]))),
+    Answer("rddir", "ro/inner", 5, title="rddir in a parent without write permission: "
+           "Error code = 5", fixture=["d ro/inner", "locked ro"], options=NATIVE_ONLY),
+    Answer("mkdir", "x\\y", "success", title="a backslash is an ordinary byte of a POSIX name "
+           "and a separator on Windows", tree=["d x\\y"], win32=(3, [])),
+    Answer("mkdir", '"q"', "success", title="a double quote is an ordinary byte of the name",
+           tree=['d "q"'], win32=(123, [])),
+    Answer("mkdir", "a.", "success", title="a trailing dot is kept on POSIX and dropped on "
+           "Windows", tree=["d a."], win32=("success", ["d a"])),
     # Windows drops the dots and is left with the current directory.
-    ("a name of dots only is a new name on POSIX and the current directory on Windows", [],
-     "mkdir", "...", "success", dict(tree=["d ..."], win32=(183, []))),
-    ("a leading // is the root on POSIX and a network path on Windows", [], "mkdir",
-     absolute_name(b"/made", leading="/"), "success", dict(tree=["d made"], win32=(3, []))),
+    Answer("mkdir", "...", "success", title="a name of dots only is a new name on POSIX and "
+           "the current directory on Windows", tree=["d ..."], win32=(183, [])),
+    Answer("mkdir", absolute_name(b"/made", leading="/"), "success",
+           title="a leading // is the root on POSIX and a network path on Windows",
+           tree=["d made"], win32=(3, [])),
     # Windows refuses a colon too (and one after a single letter names a
     # drive); Wine makes the name, as POSIX does.
-    ("a colon inside a name is an ordinary byte on POSIX, and under Wine", [], "mkdir",
-     "xy:z", "success", dict(tree=["d xy:z"])),
+    Answer("mkdir", "xy:z", "success", title="a colon inside a name is an ordinary byte on "
+           "POSIX, and under Wine", tree=["d xy:z"]),
     # Under Wine the current drive is Z:, the root of the file system.
-    ("a drive letter: an ordinary name on POSIX, the current drive's directory on Windows",
-     [], "mkdir", "z:foo", "success", dict(tree=["d z:foo"], win32=("success", ["d foo"]))),
-    ("an unknown drive: an ordinary name on POSIX, 2 on Windows", [], "mkdir", "n:n",
-     "success", dict(tree=["d n:n"], win32=(2, []))),
+    Answer("mkdir", "z:foo", "success", title="a drive letter: an ordinary name on POSIX, the "
+           "current drive's directory on Windows", tree=["d z:foo"], win32=("success", ["d foo"])),
+    Answer("mkdir", "n:n", "success", title="an unknown drive: an ordinary name on POSIX, 2 on "
+           "Windows", tree=["d n:n"], win32=(2, [])),
     # The root is the parent that exists.
-    ("an absolute name missing at the root: Error code = 2", [], "rddir",
-     "/tarnwick-row-no-such-name", 2, {}),
+    Answer("rddir", "/tarnwick-row-no-such-name", 2, title="an absolute name missing at the "
+           "root: Error code = 2"),
     # Wine (and NTFS where it makes them) knows a long name by its 8.3
     # short name too; POSIX has no such names.
-    ("a short 8.3 name on Windows, an unknown name on POSIX",
-     ["d averylongdirectoryname"], "rddir", "AVER~NBY", 2, dict(win32=("success", []))),
+    Answer("rddir", "AVER~NBY", 2, title="a short 8.3 name on Windows, an unknown name on "
+           "POSIX", fixture=["d averylongdirectoryname"], win32=("success", [])),
     # Wine says a dangling link's target is missing, POSIX that the path has
     # no directory on the way; and Wine takes /dev/null for a path on the
     # drive where it finds a device.
-    ("mkdir under a dangling symbolic link: 3 on POSIX, 2 under Wine",
-     ["link dangling -> nowhere"], "mkdir", "dangling/x", 3, dict(win32=(2, None))),
-    ("rddir /dev/null: 267 on POSIX, 6 under Wine", [], "rddir", "/dev/null", 267,
-     dict(win32=(6, None))),
-    ("mkdir mkdir only makes mkdir: that test came first", [], "mkdir", "mkdir", "success",
-     dict(tree=["d mkdir"])),
-    ("a name of exactly 260 bytes is made", ["d " + "p" * 200], "mkdir",
-     "p" * 200 + "/" + "q" * 59, "success",
-     dict(tree=["d " + "p" * 200, "d " + "p" * 200 + "/" + "q" * 59])),
+    Answer("mkdir", "dangling/x", 3, title="mkdir under a dangling symbolic link: 3 on POSIX, "
+           "2 under Wine", fixture=["link dangling -> nowhere"], win32=(2, None)),
+    Answer("rddir", "/dev/null", 267, title="rddir /dev/null: 267 on POSIX, 6 under Wine",
+           win32=(6, None)),
+    Answer("mkdir", "mkdir", "success", title="mkdir mkdir only makes mkdir: that test came "
+           "first", tree=["d mkdir"]),
+    Answer("mkdir", "p" * 200 + "/" + "q" * 59, "success",
+           title="a name of exactly 260 bytes is made", fixture=["d " + "p" * 200],
+           tree=["d " + "p" * 200, "d " + "p" * 200 + "/" + "q" * 59]),
 ]
 
-ROWS += [answered(description, command, name, outcome, fixture=fixture, **options)
-         for description, fixture, command, name, outcome, options in ANSWERS]
+ROWS += [answer_row(answer) for answer in ANSWERS]
 
 # A word too long for the buffer: what is left of it is dropped, whatever
 # it holds, and the next prompt takes the next word. Each row: the line
@@ -289,9 +292,10 @@ def mode_is(mode, name):
 
 # The POSIX stand-in of Windows' default security: every permission the
 # umask leaves. (Wine's server makes the directory with its own umask.)
-ROWS.append(
-    answered("a new directory has every permission the umask leaves", "mkdir", "new", "success",
-             umask=0o027, check=mode_is(0o750, "new"), tree=["d new"], builds=("native",)))
+ROWS.append(answer_row(
+    Answer("mkdir", "new", "success", title="a new directory has every permission the umask "
+           "leaves", tree=["d new"],
+           options=dict(umask=0o027, check=mode_is(0o750, "new"), builds=("native",)))))
 
 # A name is also tested as a command in the same pass.
 ROWS += [
@@ -331,8 +335,9 @@ ROWS += [
 # it meets a read-only file system. So even a broken build, run as root,
 # cannot make a name outside the rows' folders.
 OUTSIDE = "/tarnwick-row-outside-its-folder"
-ROWS.append(answered("mkdir of %s, outside the row's folder: the sandbox refuses it" % OUTSIDE,
-                     "mkdir", OUTSIDE, 5))
+ROWS.append(answer_row(
+    Answer("mkdir", OUTSIDE, 5, title="mkdir of %s, outside the row's folder: the sandbox "
+           "refuses it" % OUTSIDE)))
 
 # Error numbers are unsigned 32-bit values, printed as such.
 ROWS += [

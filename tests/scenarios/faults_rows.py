@@ -1,12 +1,13 @@
 """Faults and bad input: the shell neither crashes nor hangs, says what it
 always says, and touches no directory but the ones it was asked for."""
 
+import dataclasses
 import os
 import time
 
-from rows import Do, row, send
 from proc import WRITE_CALL_X86_64, blocked_calls
-from texts import DOTS, FAREWELL, MKDIR, PROMPTS, RDDIR, error_line
+from rows import Answer, Do, answer_row, row, send
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, error_line
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
 
@@ -149,24 +150,19 @@ ROWS = [
 
 # A read-only file system: Windows first says what is wrong with the name,
 # and only then that it may not change the disk.
+ON_READ_ONLY = "on a read-only file system"
 READ_ONLY = [
-    ("mkdir", "new", [], 5),
-    ("mkdir", "here", ["d here"], 183),
-    ("mkdir", "nope/new", [], 3),
-    ("rddir", "empty", ["d empty"], 5),
-    ("rddir", "missing", [], 2),
-    ("rddir", "nope/missing", [], 3),
-    ("rddir", "afile/sub", ["f afile 0"], 3),
-    ("rddir", "full", ["d full", "f full/x 1"], 145),
-    ("rddir", "afile", ["f afile 0"], 267),
-    ("rddir", "p" * 256, [], 206),
+    Answer("mkdir", "new", 5, what="new " + ON_READ_ONLY),
+    Answer("mkdir", "here", 183, what="here " + ON_READ_ONLY, fixture=["d here"]),
+    Answer("mkdir", "nope/new", 3, what="nope/new " + ON_READ_ONLY),
+    Answer("rddir", "empty", 5, what="empty " + ON_READ_ONLY, fixture=["d empty"]),
+    Answer("rddir", "missing", 2, what="missing " + ON_READ_ONLY),
+    Answer("rddir", "nope/missing", 3, what="nope/missing " + ON_READ_ONLY),
+    Answer("rddir", "afile/sub", 3, what="afile/sub " + ON_READ_ONLY, fixture=["f afile 0"]),
+    Answer("rddir", "full", 145, what="full " + ON_READ_ONLY, fixture=["d full", "f full/x 1"]),
+    Answer("rddir", "afile", 267, what="afile " + ON_READ_ONLY, fixture=["f afile 0"]),
+    Answer("rddir", "p" * 256, 206, what="a part of 256 bytes " + ON_READ_ONLY),
 ]
 
-ROWS += [
-    row("%s %s on a read-only file system: Error code = %d"
-        % (command, name if len(name) < 40 else "a part of %d bytes" % len(name), number),
-        send(command + "\n"), send(name + "\n"), send("exit\n"), fixture=fixture,
-        read_only=True, builds=("native",),
-        output=PROMPTS[command] + error_line(number) + FAREWELL)
-    for command, name, fixture, number in READ_ONLY
-]
+ROWS += [answer_row(dataclasses.replace(answer, options=dict(read_only=True, builds=("native",))))
+         for answer in READ_ONLY]

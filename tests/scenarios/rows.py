@@ -121,6 +121,28 @@ def outcome_text(command, outcome):
     return PROMPTS[command] + error_line(outcome) + FAREWELL
 
 
+@dataclasses.dataclass
+class Answer:
+    """One prompt answered, then exit: the tables of mkdir and rddir cases
+    are lists of these, with the row's name made from them unless given."""
+    command: str  # mkdir or rddir
+    name: object  # typed at the prompt: a text, or a step that types it
+    outcome: object  # "success", or the error number
+    what: str = ""  # what the name is, for the row's name
+    title: str = ""  # the row's whole name instead
+    fixture: list = dataclasses.field(default_factory=list)
+    tree: list = None  # None: the fixture, unchanged
+    win32: tuple = None  # the Windows build's (outcome, tree), where it differs
+    options: dict = dataclasses.field(default_factory=dict)  # more of row()'s
+
+
+def answer_row(answer):
+    said = "success" if answer.outcome == "success" else "Error code = %d" % answer.outcome
+    title = answer.title or "%s %s: %s" % (answer.command, answer.what or answer.name, said)
+    return answered(title, answer.command, answer.name, answer.outcome, win32=answer.win32,
+                    fixture=answer.fixture, tree=answer.tree, **answer.options)
+
+
 def answered(description, command, name, outcome, win32=None, **options):
     """command, its prompt answered with name (a text, or a step that types
     it), then exit. win32: the Windows build's (outcome, tree) where it
