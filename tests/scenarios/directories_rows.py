@@ -3,7 +3,7 @@
 import os
 
 from rows import Answer, Do, answer_row, row, send, shows
-from texts import DOTS, FAREWELL, MKDIR, RDDIR, error_line
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 
 # What each build says when the call fails: the Windows error number, the
@@ -90,31 +90,31 @@ ROWS.append(
 ROWS += [
     row("mkdir and rddir succeed, and success waits for the next flush point",
         send("mkdir\n"), send("new\n"), shows(MKDIR), send("rddir\n"),
-        shows(MKDIR + "success.\n" + RDDIR), send("old\n"), send("exit\n"), fixture=["d old"],
-        output=MKDIR + "success.\n" + RDDIR + FAREWELL + "success.\n", tree=["d new"]),
+        shows(MKDIR + SUCCESS + RDDIR), send("old\n"), send("exit\n"), fixture=["d old"],
+        output=MKDIR + SUCCESS + RDDIR + FAREWELL + SUCCESS, tree=["d new"]),
     row("a pending success comes out ahead of the next error line",
         send("mkdir\n"), send("a\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + error_line(183) + FAREWELL, tree=["d a"]),
+        output=MKDIR + SUCCESS + MKDIR + error_line(183) + FAREWELL, tree=["d a"]),
     *[row("two words on the prompt's line, %s between: the next prompt takes the second"
           " at once" % between, send("mkdir\n"), send("a%sb\n" % separator), send("mkdir\n"),
-          shows(MKDIR + "success.\n" + MKDIR), send("exit\n"),
-          output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d b"])
+          shows(MKDIR + SUCCESS + MKDIR), send("exit\n"),
+          output=MKDIR + SUCCESS + MKDIR + FAREWELL + SUCCESS, tree=["d a", "d b"])
       for between, separator in (("a blank", " "), ("a tab", "\t"), ("a vertical tab", "\v"),
                                  ("a form feed", "\f"), ("a CR", "\r"))],
     # The input stream reads 512 bytes at a time: the name's line fills its
     # buffer exactly, and the command after it is left for the command read.
     row("a name's line of exactly 512 bytes leaves the next command to the command read",
         send("mkdir\n"), send("a" + " " * 510 + "\ndir\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + DOTS + "Directory :a\n" + FAREWELL, tree=["d a"]),
+        output=MKDIR + SUCCESS + DOTS + "Directory :a\n" + FAREWELL, tree=["d a"]),
     row("mkdir foo on one line prompts as mkdir does; foo is never used",
         send("mkdir foo\n"), shows(MKDIR), send("bar\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d bar"]),
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d bar"]),
     row("blanks, tabs and empty lines before the name are skipped",
         send("mkdir\n"), send("\n"), send(" \t\n"), send("  \tname\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d name"]),
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d name"]),
     row("bytes 0x80-0xFF in a name are kept",
         send("mkdir\n"), send("caf\xe9\n"), send("dir\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + DOTS + "Directory :caf\xe9\n" + FAREWELL,
+        output=MKDIR + SUCCESS + DOTS + "Directory :caf\xe9\n" + FAREWELL,
         # Wine keeps the name in code page 1252 and stores it as UTF-8.
         tree=["d caf\xe9"], win32=dict(tree=["d caf\xc3\xa9"])),
 ]
@@ -134,20 +134,20 @@ def absolute_name(suffix, leading="/"):
 ROWS += [
     row("upper and lower case make two names on POSIX and one on Windows",
         send("mkdir\n"), send("A\n"), send("mkdir\n"), send("a\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d A", "d a"],
-        win32=dict(output=MKDIR + "success.\n" + MKDIR + error_line(183) + FAREWELL,
+        output=MKDIR + SUCCESS + MKDIR + FAREWELL + SUCCESS, tree=["d A", "d a"],
+        win32=dict(output=MKDIR + SUCCESS + MKDIR + error_line(183) + FAREWELL,
                    tree=["d A"])),
     # Under Wine, con is refused as an invalid handle, and nul "succeeds"
     # without making anything.
     row("device names are ordinary names on POSIX and devices on Windows",
         send("mkdir\n"), send("con\n"), send("mkdir\n"), send("nul\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d con", "d nul"],
-        win32=dict(output=MKDIR + error_line(6) + MKDIR + FAREWELL + "success.\n",
+        output=MKDIR + SUCCESS + MKDIR + FAREWELL + SUCCESS, tree=["d con", "d nul"],
+        win32=dict(output=MKDIR + error_line(6) + MKDIR + FAREWELL + SUCCESS,
                    tree=[])),
     row("Windows' forbidden characters are ordinary bytes of a POSIX name",
         *[step for c in FORBIDDEN for step in (send("mkdir\n"), send("xy%sz\n" % c))],
         send("exit\n"),
-        output=MKDIR + ("success.\n" + MKDIR) * (len(FORBIDDEN) - 1) + FAREWELL + "success.\n",
+        output=MKDIR + (SUCCESS + MKDIR) * (len(FORBIDDEN) - 1) + FAREWELL + SUCCESS,
         tree=["d xy%sz" % c for c in FORBIDDEN],
         win32=dict(output=(MKDIR + error_line(123)) * len(FORBIDDEN) + FAREWELL,
                    tree=[])),
@@ -156,9 +156,9 @@ ROWS += [
     row("control bytes in a piped name: bytes of the name on POSIX, refused on Windows",
         send("mkdir\n"), send("ab\x1acd\n"), send("mkdir\n"), send("n\x01n\n"),
         send("mkdir\n"), send("x\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n",
+        output=MKDIR + SUCCESS + MKDIR + SUCCESS + MKDIR + FAREWELL + SUCCESS,
         tree=["d ab\x1acd", "d n\x01n", "d x"],
-        win32=dict(output=(MKDIR + error_line(123)) * 2 + MKDIR + FAREWELL + "success.\n",
+        win32=dict(output=(MKDIR + error_line(123)) * 2 + MKDIR + FAREWELL + SUCCESS,
                    tree=["d x"])),
 ]
 
@@ -168,21 +168,21 @@ ROWS += [
     row("lines ended by a lone CR throughout",
         send("mkdir\r"), send("foo\r"), send("dir\r"), send("mkdir\r"), send("bar\r"),
         send("exit\r"),
-        output=MKDIR + "success.\n" + DOTS + "Directory :foo\n" + MKDIR + FAREWELL
-        + "success.\n", tree=["d bar", "d foo"]),
+        output=MKDIR + SUCCESS + DOTS + "Directory :foo\n" + MKDIR + FAREWELL
+        + SUCCESS, tree=["d bar", "d foo"]),
     row("a name ending in a lone CR takes nothing from the next command",
         send("mkdir\n"), send("foo\r"), send("dir\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + DOTS + "Directory :foo\n" + FAREWELL, tree=["d foo"]),
+        output=MKDIR + SUCCESS + DOTS + "Directory :foo\n" + FAREWELL, tree=["d foo"]),
     row("rddir of a name ending in a lone CR, then dir",
         send("rddir\n"), send("a\r"), send("dir\n"), send("exit\n"), fixture=["d a"],
-        output=RDDIR + "success.\n" + DOTS + FAREWELL, tree=[]),
+        output=RDDIR + SUCCESS + DOTS + FAREWELL, tree=[]),
     row("an overlong word ending in a lone CR: 206, and the next mkdir is whole",
         send("mkdir\n"), send("x" * 1200 + "\r"), send("mkdir\n"), send("b\n"), send("exit\n"),
-        output=MKDIR + error_line(206) + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
+        output=MKDIR + error_line(206) + MKDIR + FAREWELL + SUCCESS, tree=["d b"]),
     # The LF is left for the command read, which then starts with it.
     row("a CR LF split across two pieces: the line after it is no command",
         send("mkdir\n"), send("foo\r"), send("\ndir\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d foo"]),
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d foo"]),
 ]
 
 # One prompt answered, then exit: what each build says, where they differ
@@ -269,8 +269,8 @@ LONG_WORDS = [
 ROWS += [
     row(description, send("mkdir\n"), send(line), send("mkdir\n"),
         *([send(second + "\n")] if second else []), send("exit\n"),
-        output=MKDIR + ("success.\n" if first == "success" else error_line(first))
-        + MKDIR + FAREWELL + "success.\n", tree=tree)
+        output=MKDIR + (SUCCESS if first == "success" else error_line(first))
+        + MKDIR + FAREWELL + SUCCESS, tree=tree)
     for description, line, second, first, tree in LONG_WORDS
 ]
 
@@ -300,21 +300,21 @@ ROWS.append(answer_row(
 # A name is also tested as a command in the same pass.
 ROWS += [
     row("mkdir exit makes exit and ends the run",
-        send("mkdir\n"), send("exit\n"), output=MKDIR + FAREWELL + "success.\n",
+        send("mkdir\n"), send("exit\n"), output=MKDIR + FAREWELL + SUCCESS,
         tree=["d exit"]),
     row("mkdir rddir makes rddir and then asks what to remove",
-        send("mkdir\n"), send("rddir\n"), shows(MKDIR + "success.\n" + RDDIR),
+        send("mkdir\n"), send("rddir\n"), shows(MKDIR + SUCCESS + RDDIR),
         send("rddir\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + RDDIR + FAREWELL + "success.\n", tree=[]),
+        output=MKDIR + SUCCESS + RDDIR + FAREWELL + SUCCESS, tree=[]),
     row("mkdir dirs makes dirs and then lists it",
         send("mkdir\n"), send("dirs\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + DOTS + "Directory :dirs\n" + FAREWELL, tree=["d dirs"]),
+        output=MKDIR + SUCCESS + DOTS + "Directory :dirs\n" + FAREWELL, tree=["d dirs"]),
     row("rddir dirs removes dirs and then lists without it",
         send("rddir\n"), send("dirs\n"), send("exit\n"), fixture=["d dirs", "f keep 1"],
-        output=RDDIR + "success.\n" + DOTS + "keep\t(1)\n" + FAREWELL, tree=["f keep"]),
+        output=RDDIR + SUCCESS + DOTS + "keep\t(1)\n" + FAREWELL, tree=["f keep"]),
     row("rddir exit removes exit and ends the run",
         send("rddir\n"), send("exit\n"), fixture=["d exit"],
-        output=RDDIR + FAREWELL + "success.\n", tree=[]),
+        output=RDDIR + FAREWELL + SUCCESS, tree=[]),
 ]
 
 # The input ends at the prompt: nothing is made or removed, no outcome is
@@ -328,7 +328,7 @@ ROWS += [
         send("rddir"), fixture=["d rddir"], output=RDDIR + FAREWELL),
     row("a name made just before the input ended is not removed again",
         send("mkdir\n"), send("rddir"),
-        output=MKDIR + FAREWELL + "success.\n" + RDDIR, tree=["d rddir"]),
+        output=MKDIR + FAREWELL + SUCCESS + RDDIR, tree=["d rddir"]),
 ]
 
 # Every shell a test starts can write its scratch folder alone; elsewhere

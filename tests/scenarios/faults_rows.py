@@ -7,7 +7,7 @@ import time
 
 from proc import WRITE_CALL_X86_64, blocked_calls
 from rows import Answer, Do, answer_row, row, send
-from texts import DOTS, FAREWELL, MKDIR, RDDIR, error_line
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
 
@@ -80,10 +80,10 @@ ROWS = [
     # A read that meets the end of such an input is the end, not a retry.
     row("standard input left non-blocking, and the input then ends: the run ends",
         send("mkdir\n"), send("a\n"), stdin="nonblocking",
-        output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d a"], builds=("native",)),
     row("standard input left non-blocking: the shell still waits for every read",
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking",
-        output=MKDIR + FAREWELL + "success.\n", tree=["d a"], builds=("native",)),
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d a"], builds=("native",)),
     # Nothing it writes can be seen, but the reads still wait.
     row("standard input left non-blocking, and standard output closed: the commands still run",
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking", stdout="closed",
@@ -93,7 +93,7 @@ ROWS = [
     # prompt still waits for its name, and a long listing is not cut.
     row("standard input made non-blocking while the shell waits",
         Do(make_input_nonblocking), send("rddir\n"), send("old\n"), send("exit\n"),
-        fixture=["d old"], output=RDDIR + FAREWELL + "success.\n", tree=[],
+        fixture=["d old"], output=RDDIR + FAREWELL + SUCCESS, tree=[],
         builds=("native",)),
     # ... and while it waits for a name, in the middle of it, or at a blank
     # line: every read of a name waits as the command read does. (Wine waits
@@ -101,16 +101,16 @@ ROWS = [
     # native build's.)
     row("standard input made non-blocking at a name prompt, the name then sent in two pieces",
         send("mkdir\n"), Do(make_input_nonblocking), send("fo"), send("o\n"), send("dir\n"),
-        send("exit\n"), output=MKDIR + "success.\n" + DOTS + "Directory :foo\n" + FAREWELL,
+        send("exit\n"), output=MKDIR + SUCCESS + DOTS + "Directory :foo\n" + FAREWELL,
         tree=["d foo"], builds=("native",)),
     row("standard input made non-blocking at a name prompt, then a blank line",
         send("rddir\n"), Do(make_input_nonblocking), send("\n"), send("old\n"), send("exit\n"),
-        fixture=["d old"], output=RDDIR + FAREWELL + "success.\n", tree=[],
+        fixture=["d old"], output=RDDIR + FAREWELL + SUCCESS, tree=[],
         builds=("native",)),
     row("a terminal made non-blocking at a name prompt, then Enter alone",
         send("mkdir\n"), Do(lambda session: os.set_blocking(session.terminal_side, False)),
         send("\n"), send("foo\n"), send("exit\n"), terminal=True,
-        output="mkdir\n" + MKDIR + "\nfoo\nexit\n" + FAREWELL + "success.\n",
+        output="mkdir\n" + MKDIR + "\nfoo\nexit\n" + FAREWELL + SUCCESS,
         tree=["d foo"], builds=("native",)),
     row("standard output made non-blocking while the shell waits",
         Do(list_into_nonblocking_output), send("exit\n"), fixture=MANY,
@@ -131,17 +131,17 @@ ROWS = [
     row("mkdir in a current directory renamed under the shell: made in it, by its new name",
         Do(lambda session: os.rename(session.directory, session.directory + "-moved")),
         send("mkdir\n"), send("x\n"), send("exit\n"), fixture=["d here"], cwd="here",
-        output=MKDIR + FAREWELL + "success.\n", tree=["d here-moved", "d here-moved/x"],
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d here-moved", "d here-moved/x"],
         builds=("native",)),
     row("a NUL byte ends a command word's text and a name",
         send("di\0r\n"), send("dir\0x\n"), send("mkdir\n"), send("a\0b\n"), send("exit\n"),
-        output=DOTS + MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+        output=DOTS + MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
     row("a CR without LF separates words",
         send("mkdir\n"), send("a\rb\n"), send("mkdir\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + MKDIR + FAREWELL + "success.\n", tree=["d a", "d b"]),
+        output=MKDIR + SUCCESS + MKDIR + FAREWELL + SUCCESS, tree=["d a", "d b"]),
     row("0x1A is an ordinary byte of a POSIX name",
         send("mkdir\n"), send("\x1a\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n", tree=["d \x1a"], builds=("native",)),
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d \x1a"], builds=("native",)),
     row("a 1 MB line with no line end is read 1000 bytes at a time and ignored",
         send("x" * 1000000), output=FAREWELL),
     row("bytes 0x80-0xFF and control bytes in command lines do nothing",

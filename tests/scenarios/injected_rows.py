@@ -5,7 +5,7 @@ only: the calls are counted from the start of the process, and a dynamic
 program's loader makes calls of its own first."""
 
 from rows import row, send
-from texts import DOTS, FAREWELL, MKDIR, RDDIR, error_line
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 
 def injected(name, *steps, inject, **options):
@@ -73,10 +73,10 @@ ROWS += [
 ROWS += [
     injected("an interrupted command read is read again",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=1",),
-             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+             output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
     injected("a command read that would block waits, then reads",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=1",),
-             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+             output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
     # With standard output closed, what a retry does first must not change
     # the read's errno.
     injected("an interrupted command read is read again, with standard output closed",
@@ -88,12 +88,12 @@ ROWS += [
     # The second read is the name's, through the input stream.
     injected("an interrupted name read is read again",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=2",),
-             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+             output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
     injected("a name read that fails ends the run as the end of input does, making nothing",
              send("mkdir\n"), inject=("read:error=EIO:when=2",), output=MKDIR + FAREWELL),
     injected("a name read that would block waits, then reads",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=2",),
-             output=MKDIR + FAREWELL + "success.\n", tree=["d a"]),
+             output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
     injected("an interrupted wait for input is waited again",
              send("exit\n"), inject=("read:error=EAGAIN:when=1", "poll:error=EINTR:when=1"),
              output=FAREWELL),
@@ -158,5 +158,5 @@ ROWS += [
     injected("a search that cannot be closed changes nothing",
              send("dir\n"), send("mkdir\n"), send("b\n"), send("exit\n"),
              inject=("close:error=EIO:when=1",),
-             output=DOTS + MKDIR + FAREWELL + "success.\n", tree=["d b"]),
+             output=DOTS + MKDIR + FAREWELL + SUCCESS, tree=["d b"]),
 ]

@@ -4,7 +4,7 @@ import os
 import stat
 
 from rows import Do, row, send
-from texts import DOTS, FAREWELL, MKDIR
+from texts import DOTS, FAREWELL, MKDIR, SUCCESS
 
 
 
@@ -41,7 +41,7 @@ ROWS = [
         output=(DOTS + "Directory :docs\n") * 2 + FAREWELL),
     row("a directory just made shows, after the pending success",
         send("mkdir\n"), send("new\n"), send("dir\n"), send("exit\n"),
-        output=MKDIR + "success.\n" + DOTS + "Directory :new\n"
+        output=MKDIR + SUCCESS + DOTS + "Directory :new\n"
                + FAREWELL, tree=["d new"]),
     row("on Windows the search gives . and .. first, then names in order",
         send("dir\n"), send("exit\n"), fixture=["d b", "f a 1", "f c 2"],

@@ -10,7 +10,7 @@ what the Windows build does differently, if anything, in `win32`.
 
 import dataclasses
 
-from texts import FAREWELL, PROMPTS, error_line
+from texts import FAREWELL, PROMPTS, SUCCESS, error_line
 
 
 @dataclasses.dataclass
@@ -117,7 +117,7 @@ def outcome_text(command, outcome):
     """All a command writes when its prompt is answered and the shell then
     ends: an error line at once, or "success." after the farewell text."""
     if outcome == "success":
-        return PROMPTS[command] + FAREWELL + "success.\n"
+        return PROMPTS[command] + FAREWELL + SUCCESS
     return PROMPTS[command] + error_line(outcome) + FAREWELL
 
 

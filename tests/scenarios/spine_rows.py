@@ -1,7 +1,7 @@
 """Start, the command loop and the end of the process."""
 
 from rows import row, send, shows
-from texts import DOTS, FAREWELL, MKDIR, RDDIR
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS
 
 
 # The shell ends at exit itself, not at the end of the input after it.
@@ -43,7 +43,7 @@ ROWS = [
         send("dir\nexit\nmkdir\nnever\n"), output=DOTS + FAREWELL),
     row("pending text comes out after the farewell text",
         send("mkdir\n"), send("made\n"), send("exit\n"),
-        output=MKDIR + FAREWELL + "success.\n",
+        output=MKDIR + FAREWELL + SUCCESS,
         tree=["d made"]),
     row("without standard input the run ends at once with the farewell text",
         stdin="closed", output=FAREWELL, builds=("native",)),
@@ -70,5 +70,5 @@ ROWS += [
 ROWS += [
     row("a failing farewell write ends the run with status 0, pending text still out",
         send("mkdir\n"), send("made\n"), send("exit\n"), fake="farewell=fail",
-        output=MKDIR + "success.\n", status=0, tree=["d made"]),
+        output=MKDIR + SUCCESS, status=0, tree=["d made"]),
 ]

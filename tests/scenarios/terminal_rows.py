@@ -7,7 +7,7 @@ with cursor movements).
 """
 
 from rows import row, send, shows
-from texts import FAREWELL, MKDIR, PROMPTS
+from texts import FAREWELL, MKDIR, PROMPTS, SUCCESS
 
 
 def on_terminal(name, *steps, output, **options):
@@ -21,29 +21,29 @@ ROWS = [
                 send("mkdir\n"), shows("mkdir\n" + MKDIR),
                 send("foo\n"), shows("mkdir\n" + MKDIR + "foo\n"),
                 send("exit\n"),
-                output="mkdir\n" + MKDIR + "foo\nexit\n" + FAREWELL + "success.\n",
+                output="mkdir\n" + MKDIR + "foo\nexit\n" + FAREWELL + SUCCESS,
                 tree=["d foo"]),
     on_terminal("Enter alone does not end the wait; blanks and tabs before the name are skipped",
                 send("mkdir\n"), send("\n"), shows("mkdir\n" + MKDIR + "\n"),
                 send(" \t foo\n"), send("exit\n"),
-                output="mkdir\n" + MKDIR + "\n \t foo\nexit\n" + FAREWELL + "success.\n",
+                output="mkdir\n" + MKDIR + "\n \t foo\nexit\n" + FAREWELL + SUCCESS,
                 tree=["d foo"],
                 # Wine's console echoes a tab as ^I; Windows' moves to the next tab stop.
                 win32=dict(output="mkdir\n" + MKDIR + "\n ^I foo\nexit\n" + FAREWELL
-                           + "success.\n")),
+                           + SUCCESS)),
     on_terminal("success shows just above the next prompt",
                 send("mkdir\n"), send("a\n"), send("mkdir\n"),
-                shows("mkdir\n" + MKDIR + "a\nmkdir\nsuccess.\n" + MKDIR),
+                shows("mkdir\n" + MKDIR + "a\nmkdir\n" + SUCCESS + MKDIR),
                 send("b\n"), send("exit\n"),
-                output="mkdir\n" + MKDIR + "a\nmkdir\nsuccess.\n" + MKDIR
-                       + "b\nexit\n" + FAREWELL + "success.\n",
+                output="mkdir\n" + MKDIR + "a\nmkdir\n" + SUCCESS + MKDIR
+                       + "b\nexit\n" + FAREWELL + SUCCESS,
                 tree=["d a", "d b"]),
     on_terminal("a second word on the prompt's line is taken by the next prompt at once",
                 send("mkdir\n"), send("a b\n"), send("mkdir\n"),
-                shows("mkdir\n" + MKDIR + "a b\nmkdir\nsuccess.\n" + MKDIR),
+                shows("mkdir\n" + MKDIR + "a b\nmkdir\n" + SUCCESS + MKDIR),
                 send("exit\n"),
-                output="mkdir\n" + MKDIR + "a b\nmkdir\nsuccess.\n" + MKDIR
-                       + "exit\n" + FAREWELL + "success.\n",
+                output="mkdir\n" + MKDIR + "a b\nmkdir\n" + SUCCESS + MKDIR
+                       + "exit\n" + FAREWELL + SUCCESS,
                 tree=["d a", "d b"]),
     # Wine's console takes Ctrl+D for an ordinary key.
     *[on_terminal("Ctrl+D at the %s prompt ends the run as exit does" % command,
@@ -58,7 +58,7 @@ ROWS = [
 # ANSI one (1252): a typed \xe9 arrives as 0x82, which 1252 reads as U+201A.
 # With the console set to the ANSI code page the name round-trips. The
 # names are checked as the bytes Wine stores, in UTF-8.
-TYPED_CAFE = "mkdir\n" + MKDIR + "caf\xc3\xa9\nexit\n" + FAREWELL + "success.\n"
+TYPED_CAFE = "mkdir\n" + MKDIR + "caf\xc3\xa9\nexit\n" + FAREWELL + SUCCESS
 ROWS += [
     on_terminal("an accented name typed at a console in its own code page",
                 send("mkdir\n"), send("caf\xc3\xa9\n"), send("exit\n"), output=TYPED_CAFE,

@@ -3,6 +3,8 @@
 FAREWELL = "Exit Tarnwick.."
 MKDIR = "Enter path/name of new directory: "
 RDDIR = "Enter name of directory of remove: "
+# What a mkdir or rddir that succeeded leaves pending.
+SUCCESS = "success.\n"
 PROMPTS = {"mkdir": MKDIR, "rddir": RDDIR}
 # The first two lines of a listing on the file systems the rows run on.
 DOTS = "Directory :.\nDirectory :..\n"
