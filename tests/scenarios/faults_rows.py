@@ -128,6 +128,11 @@ ROWS = [
         Do(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
         send("exit\n"), fixture=["d gone"], cwd="gone",
         output=MKDIR + error_line(3) + FAREWELL, tree=[], builds=("native",)),
+    # A removed directory reads as holding nothing, not even . and ..: the
+    # search that finds nothing gives back all it took.
+    row("dir in a current directory removed under the shell: nothing is listed",
+        Do(lambda session: os.rmdir(session.directory)), send("dir\n"), send("exit\n"),
+        fixture=["d gone"], cwd="gone", output=FAREWELL, tree=[], builds=("native",)),
     row("mkdir in a current directory renamed under the shell: made in it, by its new name",
         Do(lambda session: os.rename(session.directory, session.directory + "-moved")),
         send("mkdir\n"), send("x\n"), send("exit\n"), fixture=["d here"], cwd="here",
