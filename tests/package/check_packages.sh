@@ -36,8 +36,8 @@ dpkg_here=(dpkg --root="$root" --admindir="$root/var/lib/dpkg" --force-not-root
 manual=$root/usr/share/man/man1/tarnwick.1.gz
 # The installed shell runs where only the scratch folder can be written, as
 # every shell the tests start does (tests/scenarios/sandbox.py).
-in_sandbox=(bwrap --ro-bind / / --dev-bind /dev /dev --bind "$scratch" "$scratch"
-            --unshare-pid --proc /proc --die-with-parent --chdir "$scratch/work" --)
+in_sandbox=(/usr/bin/python3 "$here/../scenarios/sandbox.py" --writable "$scratch"
+            --own-processes --die-with-parent --chdir "$scratch/work" --)
 
 # Only informational tags may remain, and each of those needs an override.
 lintian_is_clean() {

@@ -9,6 +9,7 @@ import time
 import pyte
 
 from proc import blocked_calls, descriptor_link, switches
+from rows import mismatch
 from session import SCREEN, TerminalSession, blocked_in, blocked_reading, pending_input
 
 
@@ -77,8 +78,7 @@ class ConsoleSession(TerminalSession):
         the names, in one order."""
         expected, actual = screen_of(expected), screen_of(self.output)
         if expected != actual:
-            problems.append("%s (the screen):\n      expected %r\n      actual   %r"
-                            % (label, expected, actual))
+            problems.append(mismatch(label + " (the screen)", expected, actual))
 
     def shows(self, label, expected, listing_order, problems):
         """The console may still be drawing once the program waits."""

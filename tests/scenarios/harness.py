@@ -6,14 +6,13 @@ import shutil
 import tempfile
 
 from fixture import lay_out, lock, tree_of, unlock
-from rows import Do, Send, expected, line_ends
+from rows import Do, Send, expected, line_ends, mismatch
 from session import RunawayOutput, start_session
 
 
 def compare(label, expected_value, actual, problems):
     if expected_value != actual:
-        problems.append("%s:\n      expected %r\n      actual   %r"
-                        % (label, expected_value, actual))
+        problems.append(mismatch(label, expected_value, actual))
 
 
 def run_steps(session, row_, build, problems):

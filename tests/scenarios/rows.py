@@ -175,6 +175,11 @@ def line_ends(row_, build, text):
     return text
 
 
+def mismatch(label, expected_value, actual):
+    """How every check of a row says what it found instead."""
+    return "%s:\n      expected %r\n      actual   %r" % (label, expected_value, actual)
+
+
 def expected(row_, build, field):
     """The row's expectation for output, status or tree on this build."""
     value = getattr(row_, field)

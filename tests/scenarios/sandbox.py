@@ -20,8 +20,10 @@ none. So every shell is also killed after LIFETIME seconds, far longer
 than any test runs one.
 """
 
+import argparse
 import os
 import signal
+import sys
 
 LIFETIME = 600
 
@@ -32,9 +34,10 @@ def end_at_interrupt():
     signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
-def sandboxed(command, cwd, writable, read_only=(), own_processes=True):
-    """command, run with only the folders in writable writable, and those in
-    read_only read-only again within them."""
+def writing_only(writable, read_only=(), own_processes=False):
+    """bubblewrap, with only the folders in writable writable, and those in
+    read_only read-only again within them; with own_processes, in a process
+    namespace of its own. Every sandbox of the tests is this one."""
     options = ["bwrap", "--ro-bind", "/", "/", "--dev-bind", "/dev", "/dev"]
     # A build that writes files of its own, as a coverage build writes its
     # counts, names the folder for them here.
@@ -45,5 +48,35 @@ def sandboxed(command, cwd, writable, read_only=(), own_processes=True):
         options += ["--ro-bind", folder, folder]
     if own_processes:
         options += ["--unshare-pid", "--proc", "/proc"]
-    return options + ["--die-with-parent", "--chdir", cwd, "--",
-                      "timeout", "--signal=KILL", str(LIFETIME)] + command
+    return options
+
+
+def sandboxed(command, cwd, writable, read_only=(), own_processes=True):
+    """command, a shell under test, in the sandbox: it ends with the thread
+    that started it, and after LIFETIME seconds at the latest."""
+    return writing_only(writable, read_only, own_processes) + [
+        "--die-with-parent", "--chdir", cwd, "--",
+        "timeout", "--signal=KILL", str(LIFETIME)] + command
+
+
+def main():
+    """The same sandbox for the shell scripts of the tests:
+    sandbox.py --writable DIR [--own-processes] [--die-with-parent]
+               --chdir DIR -- COMMAND..."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--writable", action="append", default=[])
+    parser.add_argument("--own-processes", action="store_true")
+    parser.add_argument("--die-with-parent", action="store_true")
+    parser.add_argument("--chdir", required=True)
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    arguments = parser.parse_args()
+    command = arguments.command[1:] if arguments.command[:1] == ["--"] else arguments.command
+    options = writing_only(arguments.writable, own_processes=arguments.own_processes)
+    if arguments.die_with_parent:
+        options.append("--die-with-parent")
+    options += ["--chdir", arguments.chdir, "--"] + command
+    os.execvp(options[0], options)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

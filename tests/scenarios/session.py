@@ -25,6 +25,7 @@ import time
 
 from proc import (POLL_CALLS_X86_64, READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls,
                   descriptor_link, program_pid, status_field)
+from rows import mismatch
 from sandbox import sandboxed
 
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
@@ -279,8 +280,7 @@ class Session:
             label += " (listing lines in any order)"
             expected, actual = sort_listings(expected), sort_listings(actual)
         if expected != actual:
-            problems.append("%s:\n      expected %r\n      actual   %r"
-                            % (label, expected, actual))
+            problems.append(mismatch(label, expected, actual))
 
     def shows(self, label, expected, listing_order, problems):
         """What the shell has written by the time it waits again."""

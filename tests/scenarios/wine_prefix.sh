@@ -28,7 +28,9 @@ case "$1" in
     mkdir -p "$TMPDIR"
     # A server left by an interrupted run would refuse to let a new one start.
     wineserver -k 2>/dev/null || true
-    if ! bwrap --ro-bind / / --dev-bind /dev /dev --bind "$WINEPREFIX" "$WINEPREFIX" \
+    # The sandbox every shell of the tests runs in (sandbox.py), but that
+    # the server outlives this script.
+    if ! /usr/bin/python3 "$(dirname "$0")/sandbox.py" --writable "$WINEPREFIX" \
            --chdir "$WINEPREFIX" -- sh -c 'wineserver -p && wineboot --init' \
            </dev/null >"$log" 2>&1; then
       cat "$log"
