@@ -55,8 +55,8 @@ class ConsoleSession(TerminalSession):
         # typed before that meets the terminal's own line editing: the kernel
         # echoes it and turns Enter's CR into LF, which the console then
         # takes for Ctrl+J, and the line never ends.
-        if self.terminal_side is None or \
-                termios.tcgetattr(self.terminal_side)[3] & termios.ICANON:
+        if self._terminal_side is None or \
+                termios.tcgetattr(self._terminal_side)[3] & termios.ICANON:
             return False
         if self.console_host is None:
             self.console_host = console_host(self.input_link)
@@ -93,7 +93,7 @@ class ConsoleSession(TerminalSession):
         """What a failing console row saw, to tell a slow screen from lost
         input: the raw bytes, the terminal's mode, and where the console host
         and the program are blocked."""
-        local_flags = termios.tcgetattr(self.terminal_side)[3] if self.terminal_side else None
+        local_flags = termios.tcgetattr(self._terminal_side)[3] if self._terminal_side else None
         return ["raw output %r" % self.output,
                 "terminal in line mode: %s" % (
                     None if local_flags is None else bool(local_flags & termios.ICANON)),

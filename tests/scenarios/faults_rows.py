@@ -13,11 +13,11 @@ MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
 
 
 def make_input_nonblocking(session):
-    os.set_blocking(session.input_read, False)
+    session.set_input_blocking(False)
 
 
 def make_output_nonblocking(session):
-    os.set_blocking(session.output_write, False)
+    session.set_output_blocking(False)
 
 
 def stuck_writing(session):
@@ -108,7 +108,7 @@ ROWS = [
         fixture=["d old"], output=RDDIR + FAREWELL + SUCCESS, tree=[],
         builds=("native",)),
     row("a terminal made non-blocking at a name prompt, then Enter alone",
-        send("mkdir\n"), Do(lambda session: os.set_blocking(session.terminal_side, False)),
+        send("mkdir\n"), Do(make_input_nonblocking),
         send("\n"), send("foo\n"), send("exit\n"), terminal=True,
         output="mkdir\n" + MKDIR + "\nfoo\nexit\n" + FAREWELL + SUCCESS,
         tree=["d foo"], builds=("native",)),

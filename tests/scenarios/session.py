@@ -16,17 +16,15 @@ import fcntl
 import os
 import pty
 import re
-import shlex
 import struct
 import subprocess
-import tempfile
 import termios
 import time
 
 from proc import (POLL_CALLS_X86_64, READ_CALLS_I386, READ_CALLS_X86_64, blocked_calls,
                   descriptor_link, program_pid, status_field)
+from launch import launch_command
 from rows import mismatch
-from sandbox import sandboxed
 
 WAIT_LIMIT = 30.0  # seconds for any one wait; only a hung shell reaches it
 # Far beyond what any run writes (the long session writes 6.1 MB): only
@@ -84,69 +82,6 @@ def pending_input(descriptor):
     return int.from_bytes(buffer, "little")
 
 
-def shell_wrapper(launch, command):
-    """command, started as launch asks: with a standard descriptor closed,
-    a file-size or descriptor limit, a umask, injected system-call faults, or
-    as an unprivileged user."""
-    # strace goes inside the wrapper: its counts (when=1) are then the
-    # shell's own calls, never the wrapper's. It needs two descriptors free
-    # of any limit to start, and hands the shell none of its own.
-    if launch.inject:
-        injected = [option for fault in launch.inject for option in ("-e", "inject=" + fault)]
-        command = ["strace", "-f", "-qq", "-o", "/dev/null"] + injected + ["--"] + command
-    # The descriptors are closed first, by an exec of their own: an exec
-    # that runs a command with redirections has the shell save each
-    # descriptor on one above 9, which a limit below that refuses.
-    redirections = ("<&- " if launch.stdin == "closed" else "") + \
-        (">&- " if launch.stdout == "closed" else "") + \
-        ("2>&-" if launch.stderr_closed else "")
-    script = ["exec " + redirections] if redirections else []
-    if launch.file_size_limit:
-        script.append("ulimit -f %d" % launch.file_size_limit)
-    if launch.descriptor_limit:
-        script.append("ulimit -n %d" % launch.descriptor_limit)
-    if launch.umask is not None:
-        script.append("umask %03o" % launch.umask)
-    if script:
-        script.append('exec "$0" "$@"')
-        command = ["/bin/sh", "-c", "; ".join(script)] + command
-    if launch.driver:
-        command = ["/bin/sh", "-c", launch.driver]
-    if launch.unprivileged and os.geteuid() == 0:
-        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                   "--"] + command
-    return command
-
-
-def driver_folder(target, scratch):
-    """A folder for a driver's PATH: "tarnwick" there starts the build under
-    test, and the programs the documents give are there by their names."""
-    from documents_rows import document_programs
-    folder = os.path.join(scratch, "bin-" + target.build)
-    os.makedirs(folder, exist_ok=True)
-    programs = dict(document_programs())
-    programs["tarnwick"] = "#!/bin/sh\nexec %s \"$@\"\n" % shlex.join(target.command)
-    if target.build == "win32":  # for Wine's cmd, which finds it on WINEPATH
-        programs["tarnwick.exe"] = None
-    for name, text in programs.items():
-        if text is None:
-            link = os.path.join(folder, name)
-            if not os.path.lexists(link):
-                try:
-                    os.symlink(target.command[-1], link)
-                except FileExistsError:  # another row's, just now
-                    pass
-            continue
-        # Written aside and moved in whole: rows starting side by side each
-        # write it, and none may see another's half-written copy.
-        descriptor, written = tempfile.mkstemp(dir=folder)
-        with os.fdopen(descriptor, "w") as handle:
-            handle.write(text)
-        os.chmod(written, 0o755)
-        os.replace(written, os.path.join(folder, name))
-    return folder
-
-
 def start_session(target, launch, directory, scratch=None):
     """A running shell, started as launch says, in directory (and launch's
     cwd within it); scratch is the folder it may write, directory when not
@@ -160,8 +95,25 @@ def start_session(target, launch, directory, scratch=None):
 
 
 class Session:
-    """What every way of running has: starting the shell in its sandbox,
-    collecting what it writes, waiting until it reads, and its end."""
+    """What every way of running has: collecting what the shell writes,
+    waiting until it reads, and its end.
+
+    Each kind of session provides:
+      _start(command, env, directory, scratch): starts the shell on its
+          standard descriptors and sets process (the Popen of its sandbox),
+          input_write (our end of its input), output_read (our end of its
+          output, or None when that goes elsewhere), input_probe (where
+          FIONREAD tells what of our input is unread) and input_link (what
+          /proc shows for the shell's input, to know its reads by);
+      end_input(): the end of the shell's input;
+      set_input_blocking(blocking): the shell's input (non-)blocking, as
+          another program sharing it could make it;
+    and may refine _waiting(), send(), compare(), shows() and explain().
+
+    Rows may use: directory (where the shell works), input_write (to type
+    what a step makes up as it goes), process and shell_pid(), poll_calls,
+    set_input_blocking(), end_input(), and what a kind adds (PipeSession's
+    set_output_blocking() and close_output())."""
 
     def __init__(self, target, launch, directory, scratch):
         self.target = target
@@ -172,24 +124,7 @@ class Session:
         self.kept = []  # our ends of the shell's descriptors, closed at the end
         self.read_calls = READ_CALLS[target.build]
         self.poll_calls = POLL_CALLS[target.build]
-        env = dict(target.env)
-        if launch.fake:
-            env["TARNWICK_FAKE"] = launch.fake
-        if launch.driver:
-            folder = driver_folder(target, scratch)
-            env["PATH"] = folder + ":" + env["PATH"]
-            env["WINEPATH"] = "Z:" + folder.replace("/", "\\")
-        command = list(target.command) + list(launch.args)
-        if launch.code_page and target.build == "win32":
-            program = "Z:" + command[1].replace("/", "\\")
-            command = ["wine", "cmd", "/c", "chcp %d >nul && %s" % (launch.code_page, program)]
-        writable = [scratch]
-        if target.build == "win32":
-            writable.append(target.env["WINEPREFIX"])
-        # A read-only row's own directory is read-only within its scratch.
-        command = sandboxed(shell_wrapper(launch, command), self.directory, writable,
-                            read_only=[directory] if launch.read_only else [],
-                            own_processes=target.build != "win32")
+        command, env = launch_command(target, launch, directory, scratch)
         self._start(command, env, directory, scratch)
         if self.output_read is not None:
             os.set_blocking(self.output_read, False)
@@ -311,7 +246,7 @@ class PipeSession(Session):
 
     def _start(self, command, env, directory, scratch):
         input_read, self.input_write = os.pipe()
-        self.input_read = input_read  # kept, so that a row can change its flags
+        self._input_read = input_read  # kept, so that a row can change its flags
         if self.launch.stdin == "nonblocking":
             os.set_blocking(input_read, False)
         stdin = input_read
@@ -324,24 +259,30 @@ class PipeSession(Session):
                              os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
         else:
             self.output_read, stdout = os.pipe()
-            self.output_write = stdout  # kept, so that a row can change its flags
+            self._output_write = stdout  # kept, so that a row can change its flags
         self._popen(command, env, stdin, stdout)
         if stdin != input_read:
             os.close(stdin)
         if self.output_read is None:
             os.close(stdout)
         else:
-            self.kept.append(self.output_write)
+            self.kept.append(self._output_write)
         self.kept.append(input_read)
         self.input_probe = self.input_write
         self.input_link = descriptor_link(os.getpid(), self.input_write)
+
+    def set_input_blocking(self, blocking):
+        os.set_blocking(self._input_read, blocking)
+
+    def set_output_blocking(self, blocking):
+        os.set_blocking(self._output_write, blocking)
 
     def close_output(self):
         """Goes away as the reader of the shell's output."""
         os.close(self.output_read)
         self.output_read = None
-        self.kept.remove(self.output_write)
-        os.close(self.output_write)
+        self.kept.remove(self._output_write)
+        os.close(self._output_write)
 
     def end_input(self):
         os.close(self.input_write)
@@ -358,7 +299,7 @@ class TerminalSession(Session):
         env["TERM"] = "xterm"
         self._popen(command, env, slave, slave)
         self.input_write = self.output_read = master
-        self.terminal_side = slave
+        self._terminal_side = slave
         self.kept.append(slave)
         self.input_probe = slave
         self.input_link = descriptor_link(os.getpid(), slave)
@@ -384,9 +325,12 @@ class TerminalSession(Session):
         os.write(self.input_write, data.replace(b"\n", b"\r"))
         return True
 
+    def set_input_blocking(self, blocking):
+        os.set_blocking(self._terminal_side, blocking)
+
     def end_input(self):
-        self.kept.remove(self.terminal_side)
-        os.close(self.terminal_side)
-        self.terminal_side = None
+        self.kept.remove(self._terminal_side)
+        os.close(self._terminal_side)
+        self._terminal_side = None
         # Ctrl+D at the start of a line: the terminal's end of input.
         os.write(self.input_write, b"\x04")
