@@ -29,6 +29,11 @@ SKIPPED = 77
 WORKERS = min(4, os.cpu_count() or 1)
 TABLES = sorted(os.path.basename(path)[:-len("_rows.py")]
                 for path in glob.glob(os.path.join(HERE, "*_rows.py")))
+# The tables a dynamic program (the sanitizer build) cannot run: injected
+# faults are counted from the start of a static program, and a dynamic
+# one's loader makes calls of its own first; and a sanitizer's runtime
+# needs descriptors of its own, which the limits leave it none of.
+STATIC_ONLY = ("injected", "limits")
 
 
 def wine_environment():
@@ -102,6 +107,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true",
                         help="print TABLE.BUILD for every table and build with rows")
+    parser.add_argument("--static-only", action="store_true",
+                        help="print the tables only a static program can run")
     parser.add_argument("--build", choices=("native", "win32", "fake"))
     parser.add_argument("--binary")
     parser.add_argument("--table", choices=TABLES)
@@ -112,6 +119,9 @@ def main():
     arguments = parser.parse_args()
     if arguments.list:
         list_tables()
+        return 0
+    if arguments.static_only:
+        print("\n".join(STATIC_ONLY))
         return 0
     if not (arguments.build and arguments.binary and arguments.table):
         parser.error("--build, --binary and --table are needed")
