@@ -1,5 +1,6 @@
 """mkdir and rddir: prompts, names, outcomes, and the commands a name sets off."""
 
+import dataclasses
 import os
 
 from rows import Answer, Do, answer_row, row, send, shows
@@ -246,32 +247,39 @@ ANSWERS = [
 ROWS += [answer_row(answer) for answer in ANSWERS]
 
 # A word too long for the buffer: what is left of it is dropped, whatever
-# it holds, and the next prompt takes the next word. Each row: the line
-# typed at the first mkdir prompt, the word typed at the second (None: it
-# is still on that line), the first outcome and the tree.
+# it holds, and the next prompt takes the next word.
+@dataclasses.dataclass
+class LongWord:
+    title: str
+    line: str  # typed at the first mkdir prompt
+    second: str  # typed at the second; None: it is still on that line
+    first: object  # the first mkdir's outcome: "success" or the error number
+    tree: list
+
+
 LONG_WORDS = [
-    ("a word longer than the buffer is cut, and its rest is dropped",
-     "a" * 1000 + "tail\n", "b", 206, ["d b"]),
+    LongWord("a word longer than the buffer is cut, and its rest is dropped",
+             "a" * 1000 + "tail\n", "b", 206, ["d b"]),
     # The NUL ends the stored name, but not the word: its rest, "exit"
     # included, is still dropped.
-    ("a word longer than the buffer with a NUL in it: its rest is dropped too",
-     "a\0" + "b" * 1022 + "exit\n", "c", "success", ["d a", "d c"]),
-    ("a 1 MB name is cut to the buffer's room and refused", "n" * 1000000 + "\n", "ok", 206,
-     ["d ok"]),
-    ("a 10 MB name is dropped in bulk; the next prompt takes the next word",
-     "n" * 10000000 + " ok\n", None, 206, ["d ok"]),
+    LongWord("a word longer than the buffer with a NUL in it: its rest is dropped too",
+             "a\0" + "b" * 1022 + "exit\n", "c", "success", ["d a", "d c"]),
+    LongWord("a 1 MB name is cut to the buffer's room and refused", "n" * 1000000 + "\n", "ok",
+             206, ["d ok"]),
+    LongWord("a 10 MB name is dropped in bulk; the next prompt takes the next word",
+             "n" * 10000000 + " ok\n", None, 206, ["d ok"]),
     # 0x08 and 0x0E lie just outside the white space (0x09-0x0D): they are
     # part of the word, and dropped with it.
-    ("a word longer than the buffer with 0x08 and 0x0E in its rest: they are dropped too",
-     "a" * 1000 + "b\x08c\x0ed\n", "e", 206, ["d e"]),
+    LongWord("a word longer than the buffer with 0x08 and 0x0E in its rest: they are dropped "
+             "too", "a" * 1000 + "b\x08c\x0ed\n", "e", 206, ["d e"]),
 ]
 
 ROWS += [
-    row(description, send("mkdir\n"), send(line), send("mkdir\n"),
-        *([send(second + "\n")] if second else []), send("exit\n"),
-        output=MKDIR + (SUCCESS if first == "success" else error_line(first))
-        + MKDIR + FAREWELL + SUCCESS, tree=tree)
-    for description, line, second, first, tree in LONG_WORDS
+    row(word.title, send("mkdir\n"), send(word.line), send("mkdir\n"),
+        *([send(word.second + "\n")] if word.second else []), send("exit\n"),
+        output=MKDIR + (SUCCESS if word.first == "success" else error_line(word.first))
+        + MKDIR + FAREWELL + SUCCESS, tree=word.tree)
+    for word in LONG_WORDS
 ]
 
 # The input ends in the rest of a cut word: that end is met there, so the
