@@ -51,7 +51,23 @@ if(WIN32)
   crlf_copy(${CMAKE_BINARY_DIR}/README.lf ${CMAKE_BINARY_DIR}/README.txt)
   crlf_copy(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt)
   crlf_copy(CHANGELOG.md ${CMAKE_BINARY_DIR}/CHANGELOG.txt)
-  crlf_copy(docs/NOTICE-windows.txt ${CMAKE_BINARY_DIR}/NOTICE.txt)
+  # The GCC Runtime Library Exception goes in word for word, as its own
+  # terms ask: from the copyright file of the toolchain that built the
+  # .exe, not from a copy kept here.
+  set(gcc_copyright /usr/share/doc/gcc-mingw-w64-base/copyright)
+  if(NOT EXISTS ${gcc_copyright})
+    message(FATAL_ERROR "${gcc_copyright} is missing: NOTICE.txt takes the GCC Runtime "
+                        "Library Exception from it (Debian's gcc-mingw-w64-base)")
+  endif()
+  file(READ ${gcc_copyright} gcc_licences)
+  string(REGEX MATCH "GCC RUNTIME LIBRARY EXCEPTION\n.*\nrequirements of the license of GCC\.\n"
+         gcc_exception "${gcc_licences}")
+  if(NOT gcc_exception)
+    message(FATAL_ERROR "no GCC Runtime Library Exception found in ${gcc_copyright}")
+  endif()
+  file(READ docs/NOTICE-windows.txt notices)
+  file(WRITE ${CMAKE_BINARY_DIR}/NOTICE.lf "${notices}\n${gcc_exception}")
+  crlf_copy(${CMAKE_BINARY_DIR}/NOTICE.lf ${CMAKE_BINARY_DIR}/NOTICE.txt)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
                 ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
