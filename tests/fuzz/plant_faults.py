@@ -65,6 +65,12 @@ FAULTS = [
      "  if (input_handle == output_handle) fatal_error", "  if (false) fatal_error"),
     ("the fatal report left pending", "src/fatal_error.cpp",
      "std::cout << text << std::endl;", 'std::cout << text << "\\n";'),
+    ("the input stream reading past what the read gave", "src/platform/posix/standard_streams.cpp",
+     "  return static_cast<ssize_t>(got);", "  return got == 0 ? 0 : static_cast<ssize_t>(got + 1);"),
+    ("the output stream writing to standard input", "src/platform/posix/standard_streams.cpp",
+     "WriteFile(handle_from_descriptor(1)", "WriteFile(handle_from_descriptor(0)"),
+    ("the output stream left on plain stdio", "src/platform/posix/standard_streams.cpp",
+     "  read_and_write_through(std::cout, stdout", "  if (false) read_and_write_through(std::cout, stdout"),
 ]
 
 HERE = os.path.dirname(os.path.abspath(__file__))
