@@ -6,7 +6,7 @@ running shell is watched is session.py's.
 
 import os
 import shlex
-import tempfile
+import threading
 
 from sandbox import sandboxed
 
@@ -45,32 +45,38 @@ def shell_wrapper(launch, command):
     return command
 
 
+def put_in_whole(path, make):
+    """Makes path by make(aside), aside first and then moved in whole: rows
+    starting side by side each make it, and none may see another's copy
+    half made."""
+    aside = "%s.%d.%d" % (path, os.getpid(), threading.get_ident())
+    make(aside)
+    os.replace(aside, path)
+
+
+def write_program(text):
+    def make(aside):
+        with open(aside, "w") as handle:
+            handle.write(text)
+        os.chmod(aside, 0o755)
+    return make
+
+
 def driver_folder(target, scratch):
     """A folder for a driver's PATH: "tarnwick" there starts the build under
-    test, and the programs the documents give are there by their names."""
+    test, and the programs the documents give are there by their names;
+    for the Windows build, "tarnwick.exe" too, for Wine's cmd, which finds
+    it on WINEPATH."""
     from documents_rows import document_programs
     folder = os.path.join(scratch, "bin-" + target.build)
     os.makedirs(folder, exist_ok=True)
     programs = dict(document_programs())
     programs["tarnwick"] = "#!/bin/sh\nexec %s \"$@\"\n" % shlex.join(target.command)
-    if target.build == "win32":  # for Wine's cmd, which finds it on WINEPATH
-        programs["tarnwick.exe"] = None
     for name, text in programs.items():
-        if text is None:
-            link = os.path.join(folder, name)
-            if not os.path.lexists(link):
-                try:
-                    os.symlink(target.command[-1], link)
-                except FileExistsError:  # another row's, just now
-                    pass
-            continue
-        # Written aside and moved in whole: rows starting side by side each
-        # write it, and none may see another's half-written copy.
-        descriptor, written = tempfile.mkstemp(dir=folder)
-        with os.fdopen(descriptor, "w") as handle:
-            handle.write(text)
-        os.chmod(written, 0o755)
-        os.replace(written, os.path.join(folder, name))
+        put_in_whole(os.path.join(folder, name), write_program(text))
+    if target.build == "win32":
+        put_in_whole(os.path.join(folder, "tarnwick.exe"),
+                     lambda aside: os.symlink(target.command[-1], aside))
     return folder
 
 
