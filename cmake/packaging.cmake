@@ -10,6 +10,13 @@
 # re-configure that CMake starts by itself, without those variables, keeps
 # it; without them, -DTARNWICK_MAINTAINER=... sets it. Without any, a
 # placeholder that says it is one, in a form lintian accepts.
+#
+# A name is written as a mail address's name (RFC 5322), as lintian reads
+# the Maintainer field: one holding a character of that syntax's own, but
+# the full stop (" ( ) , : ; < > @ [ ] \), goes between double quotes, with
+# each " and \ in it escaped, unless it is quoted already. A line end, a
+# tab or a control byte in either part would break the control file, and
+# is refused.
 set(maintainer_placeholder "Placeholder Maintainer <placeholder@tarnwick.invalid>")
 set(maintainer_name "$ENV{DEBFULLNAME}")
 set(maintainer_address "$ENV{DEBEMAIL}")
@@ -18,6 +25,21 @@ if(maintainer_address MATCHES "^(.*[^ ]) *<([^<>]+)>$")
     set(maintainer_name "${CMAKE_MATCH_1}")
   endif()
   set(maintainer_address "${CMAKE_MATCH_2}")
+endif()
+string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31
+       127 control_bytes)
+if("${maintainer_name}${maintainer_address}" MATCHES "[${control_bytes}]")
+  message(FATAL_ERROR "DEBFULLNAME or DEBEMAIL holds a line end, a tab or another control "
+                      "byte, which the packages' Maintainer field cannot hold")
+endif()
+if(maintainer_address MATCHES "[ \"<>]")
+  message(FATAL_ERROR "DEBEMAIL's address \"${maintainer_address}\" holds a blank, \" or an "
+                      "angle bracket: give it as address, or as Name <address>")
+endif()
+if(maintainer_name MATCHES "[][\"(),:;<>@\\\\]" AND
+   NOT maintainer_name MATCHES "^\"([^\"\\\\]|\\\\.)*\"$")
+  string(REGEX REPLACE "([\"\\\\])" "\\\\\\1" maintainer_name "${maintainer_name}")
+  set(maintainer_name "\"${maintainer_name}\"")
 endif()
 if(NOT maintainer_name STREQUAL "" AND NOT maintainer_address STREQUAL "")
   set(TARNWICK_MAINTAINER "${maintainer_name} <${maintainer_address}>" CACHE STRING
@@ -30,11 +52,23 @@ if(TARNWICK_MAINTAINER STREQUAL maintainer_placeholder)
   message(NOTICE "DEBFULLNAME and DEBEMAIL give no maintainer: the packages name a placeholder")
 endif()
 
-# The .exe's link map, which the package test reads to tell which runtime
-# parts the program holds and so which notices NOTICE.txt must carry.
-if(WIN32)
-  target_link_options(tarnwick PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/tarnwick.map)
+# For the packages, the source folder's path is mapped out of the binaries
+# (to "."), so that the same source gives the same bytes wherever it lies.
+# Left off otherwise: debuggers and coverage tools need the real paths. An
+# option of its own, not a flag in CMAKE_CXX_FLAGS, which is split at
+# blanks and so could not hold a folder with one.
+option(TARNWICK_MAP_SOURCE_PATH "Map the source folder's path out of the binaries" OFF)
+if(TARNWICK_MAP_SOURCE_PATH)
+  foreach(target IN ITEMS tarnwick tarnwick_shell)
+    target_compile_options(${target} PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+  endforeach()
 endif()
+
+# The program's link map, which names every part the linker took in: the
+# packaging reads it to tell which libraries the static program holds,
+# for the .deb's Built-Using field and for the notices of the zip.
+target_link_options(tarnwick PRIVATE "-Wl,-Map=${CMAKE_BINARY_DIR}/tarnwick.map")
+set(CPACK_TARNWICK_LINK_MAP ${CMAKE_BINARY_DIR}/tarnwick.map)
 
 # Installed as any small console tool: on POSIX the program, its manual page
 # and its documents as Debian lays them out; for Windows a zip with one
@@ -70,6 +104,13 @@ if(WIN32)
   crlf_copy(${CMAKE_BINARY_DIR}/NOTICE.lf ${CMAKE_BINARY_DIR}/NOTICE.txt)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
                 ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt DESTINATION .)
+  # A zip whose NOTICE.txt does not cover every part the .exe links in is
+  # not made: the check reads the link map and the notice as staged for
+  # the zip.
+  find_program(TARNWICK_PYTHON3 python3)
+  set(CPACK_TARNWICK_PYTHON3 ${TARNWICK_PYTHON3})
+  set(CPACK_TARNWICK_NOTICE_CHECK ${PROJECT_SOURCE_DIR}/packaging/exe_notices.py)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/zip_notices.cmake)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tarnwick-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -108,16 +149,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The exact Debian sources of the libraries linked in statically.
-  string(REGEX MATCH "^[0-9]+" compiler_major ${CMAKE_CXX_COMPILER_VERSION})
-  execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})\\n"
-                          libc6-dev libstdc++-${compiler_major}-dev
-                  OUTPUT_VARIABLE built_using OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE built_using_failed ERROR_QUIET)
-  if(NOT built_using_failed)
-    string(REPLACE "\n" ", " CPACK_TARNWICK_BUILT_USING "${built_using}")
-    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_built_using.cmake)
-  endif()
+  # The exact Debian sources of every library part linked in statically,
+  # whichever compiler linked them: read from the link map once the .deb is
+  # made (cmake/deb_built_using.cmake).
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_built_using.cmake)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 set(CPACK_PACKAGE_NAME tarnwick)
@@ -135,4 +170,7 @@ Windows error number on every platform.
 It is also built as a 32-bit Windows console program from the same source.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tarnwick)
 set(CPACK_STRIP_FILES ON)
+# The values go into CPack's configuration as they are: a maintainer's
+# name may hold " or \.
+set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
