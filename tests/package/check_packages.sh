@@ -4,10 +4,13 @@
 # installs into a scratch root with its own dpkg database, its shell runs
 # from there, its manual page renders without a warning and with its exact
 # texts as they are, and it removes cleanly; its maintainer comes from
-# DEBFULLNAME and DEBEMAIL or is a placeholder lintian takes; the zip holds
-# one versioned folder with the program, whose version resource gives the
-# project's version, and its documents in CR LF, NOTICE.txt with the notice
-# of every runtime part the .exe's link map names.
+# DEBFULLNAME and DEBEMAIL (a name holding " quoted) or is a placeholder
+# lintian takes; its Built-Using field names the sources of the libraries
+# linked in, built with g++ or with clang++; the zip holds one versioned
+# folder with the program, whose version resource gives the project's
+# version, and its documents in CR LF, NOTICE.txt with the notice of every
+# runtime part the .exe's link map names, and no zip is made when one is
+# missing.
 #   check_packages.sh NATIVE_BUILD_DIR [WIN32_BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -76,9 +79,28 @@ ships_licence_and_changelog() {
 removes_cleanly() {
   "${dpkg_here[@]}" -r tarnwick >/dev/null && [ ! -e "$root/usr/bin/tarnwick" ] && [ ! -e "$manual" ]
 }
-# The static libraries' sources are named, with their exact versions.
-records_built_using() {
-  dpkg-deb -f "$deb" Built-Using | grep -q -E '^glibc \(= [^)]+\), gcc-[0-9]+ \(= [^)]+\)$'
+# The static libraries' sources are named, with their exact versions: the C
+# library's and that of the C++ library the compiler links (clang++ takes
+# GCC's), as dpkg knows them.
+source_of() {  # FILE
+  dpkg-query -W -f='${source:Package} (= ${source:Version})' \
+    "$(dpkg-query -S "$(realpath "$1")" | cut -d: -f1)"
+}
+built_using_is_right() {  # DEB COMPILER
+  local expected
+  expected="$(source_of "$("$2" -print-file-name=libstdc++.a)"), $(source_of /usr/lib/x86_64-linux-gnu/libc.a)"
+  [ "$(dpkg-deb -f "$1" Built-Using)" = "$expected" ] ||
+    { echo "$2 gave Built-Using: $(dpkg-deb -f "$1" Built-Using), not $expected"; return 1; }
+}
+records_built_using() { built_using_is_right "$deb" g++; }
+# Another compiler (clang++, which the README allows) links the same
+# libraries statically, and its .deb must name them too.
+records_built_using_with_clang() {
+  local build=$scratch/clang
+  CXX=clang++ cmake -S "$here/../.." -B "$build" -DTARNWICK_TESTS=OFF >/dev/null 2>&1 &&
+    cmake --build "$build" -j 4 >/dev/null &&
+    (cd "$build" && cpack -G DEB -B "$scratch/clang-dist" >/dev/null) &&
+    built_using_is_right "$scratch"/clang-dist/*.deb clang++
 }
 # An install under any prefix takes the program and its documents, and none
 # of the Debian package's own files.
@@ -96,8 +118,9 @@ installs_under_a_prefix() {
 configure_with() {  # ENV... as env takes them: -u NAME first, then NAME=VALUE
   env "$@" cmake -S "$here/../.." -B "$build_folder" -DTARNWICK_TESTS=OFF >/dev/null 2>&1
 }
-maintainer_said() {
-  sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$build_folder/CPackConfig.cmake" &&
+maintainer_said() {  # CPack's value, as CMake reads its escapes, and the sign-off
+  sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$build_folder/CPackConfig.cmake" |
+    sed 's/\\\(.\)/\1/g' &&
     sed -n 's/^ -- \(.*\)  .*$/\1/p' "$build_folder/changelog.Debian"
 }
 twice() { printf '%s\n%s' "$1" "$1"; }
@@ -116,6 +139,10 @@ takes_the_maintainer_from_the_environment() {
       -u DEBFULLNAME DEBEMAIL="Ada Lovelace <ada@example.org>" &&
     maintainer_is "Ada King <ada@example.org>" both-named \
       DEBFULLNAME="Ada King" DEBEMAIL="Ada Lovelace <ada@example.org>" &&
+    maintainer_is '"José \"JJ\" Müller; Jr." <jj@example.org>' quoted \
+      DEBFULLNAME='José "JJ" Müller; Jr.' DEBEMAIL=jj@example.org &&
+    maintainer_is '"Doe, John" <jj@example.org>' quoted-already \
+      -u DEBFULLNAME DEBEMAIL='"Doe, John" <jj@example.org>' &&
     maintainer_is "$placeholder" unset -u DEBFULLNAME -u DEBEMAIL &&
     maintainer_is "$placeholder" empty DEBFULLNAME= DEBEMAIL= &&
     maintainer_is "$placeholder" name-alone -u DEBEMAIL DEBFULLNAME="Ada Lovelace" &&
@@ -127,13 +154,19 @@ keeps_the_maintainer_on_a_reconfigure() {
     maintainer_is "Ada Lovelace <ada@example.org>" kept -u DEBFULLNAME -u DEBEMAIL &&
     maintainer_is "Ada Lovelace <ada@example.org>" kept DEBFULLNAME= DEBEMAIL=
 }
-# The .deb of a build configured with both empty.
-lintian_takes_the_placeholder() {
-  build_folder=$scratch/maintainer-empty
+# The .deb of a build configured with both empty, and of one whose name
+# holds " and ; and so is quoted: its Maintainer field as configured, and
+# lintian reads it as a name and an address.
+lintian_takes_the_maintainer() {  # CONFIGURED-AS EXPECTED
+  build_folder=$scratch/maintainer-$1
   cmake --build "$build_folder" -j 2 >/dev/null &&
-    (cd "$build_folder" && cpack -G DEB -B "$scratch/placeholder-dist" >/dev/null) &&
-    [ "$(dpkg-deb -f "$scratch"/placeholder-dist/*.deb Maintainer)" = "$placeholder" ] &&
-    lintian_is_clean "$scratch"/placeholder-dist/*.deb
+    (cd "$build_folder" && cpack -G DEB -B "$scratch/$1-dist" >/dev/null) &&
+    [ "$(dpkg-deb -f "$scratch/$1"-dist/*.deb Maintainer)" = "$2" ] &&
+    lintian_is_clean "$scratch/$1"-dist/*.deb
+}
+lintian_takes_the_placeholder() { lintian_takes_the_maintainer empty "$placeholder"; }
+lintian_takes_a_quoted_name() {
+  lintian_takes_the_maintainer quoted '"José \"JJ\" Müller; Jr." <jj@example.org>'
 }
 
 check "the maintainer is taken from DEBFULLNAME and DEBEMAIL, or is a marked placeholder" \
@@ -141,8 +174,10 @@ check "the maintainer is taken from DEBFULLNAME and DEBEMAIL, or is a marked pla
 check "the maintainer stays when CMake configures again without them" \
   keeps_the_maintainer_on_a_reconfigure
 check "lintian takes the placeholder maintainer" lintian_takes_the_placeholder
+check "lintian takes a maintainer whose name holds a quote, quoted" lintian_takes_a_quoted_name
 check "lintian shows no error, warning or unexplained note" lintian_is_clean
 check "the .deb names the sources it has built in" records_built_using
+check "the .deb built with clang++ names the sources it has built in" records_built_using_with_clang
 check "an install under a prefix has no Debian-only files" installs_under_a_prefix
 check "the .deb installs into a scratch root" installs
 check "the installed shell says farewell and exits 1" says_farewell
@@ -179,10 +214,27 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   # Every runtime part the linker took in, as its map names them, has its
   # notice in NOTICE.txt.
   notices_for_the_linked_parts() {
-    /usr/bin/python3 "$here/exe_notices.py" "$win32_build/tarnwick.map" "$scratch/$folder/NOTICE.txt"
+    /usr/bin/python3 "$here/../../packaging/exe_notices.py" "$win32_build/tarnwick.map" "$scratch/$folder/NOTICE.txt"
+  }
+  # Nor is a zip made whose NOTICE.txt lacks a part the .exe links in: here
+  # the link map also names a member of winpthreads, as the posix thread
+  # model links it, and the zip's own check stops CPack, naming it.
+  refuses_a_zip_without_its_notices() {
+    local map=$scratch/with-winpthreads.map
+    awk '{ print } /^Archive member included/ && !done { getline; print
+           print "/usr/i686-w64-mingw32/lib/libwinpthread.a(libwinpthread_la-mutex.o)"
+           print "                              x.o (pthread_mutex_lock)"; done = 1 }' \
+      "$win32_build/tarnwick.map" > "$map"
+    ! (cd "$win32_build" && cpack -G ZIP -B "$scratch/refused" -D CPACK_TARNWICK_LINK_MAP="$map" \
+         > "$scratch/refused.log" 2>&1) &&
+      grep -q 'no zip is made' "$scratch/refused.log" &&
+      grep -q 'winpthreads/src/mutex.c' "$scratch/refused.log" &&
+      [ -z "$(find "$scratch/refused" -name '*.zip' -not -path '*/_CPack_Packages/*')" ]
   }
   check "the .exe gives the project's version, and a manifest where Windows reads it" exe_resources
   check "NOTICE.txt has the notice of every runtime part the .exe's link map names" \
     notices_for_the_linked_parts
+  check "no zip is made whose NOTICE.txt lacks a part the .exe links in" \
+    refuses_a_zip_without_its_notices
 fi
 [ -z "$failed" ]
