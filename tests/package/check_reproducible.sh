@@ -38,7 +38,7 @@ if [ "$("${german[@]}" date -d @0 +%A.%z 2>&1)" != "Donnerstag.+1400" ]; then
   echo "FAIL the second builder's language or time zone is not in effect"
   exit 1
 fi
-second=$scratch/second/with blank
+second="$scratch/second/with blank"
 mkdir -p "$scratch/second"
 (umask 077 && git clone -q "$1" "$second")
 run "$scratch/second.log" "${german[@]}" bash -c 'umask 077 && "$0/scripts/package"' "$second"
