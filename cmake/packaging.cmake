@@ -51,6 +51,8 @@ if(WIN32)
   crlf_copy(${CMAKE_BINARY_DIR}/README.lf ${CMAKE_BINARY_DIR}/README.txt)
   crlf_copy(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt)
   crlf_copy(CHANGELOG.md ${CMAKE_BINARY_DIR}/CHANGELOG.txt)
+  # README.txt's driver for a Windows program, for the user to build.
+  crlf_copy(docs/drive.c ${CMAKE_BINARY_DIR}/drive.c)
   # The GCC Runtime Library Exception goes in word for word, as its own
   # terms ask: from the copyright file of the toolchain that built the
   # .exe, not from a copy kept here.
@@ -69,7 +71,8 @@ if(WIN32)
   file(WRITE ${CMAKE_BINARY_DIR}/NOTICE.lf "${notices}\n${gcc_exception}")
   crlf_copy(${CMAKE_BINARY_DIR}/NOTICE.lf ${CMAKE_BINARY_DIR}/NOTICE.txt)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
-                ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt DESTINATION .)
+                ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt
+                ${CMAKE_BINARY_DIR}/drive.c DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tarnwick-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
