@@ -157,6 +157,8 @@ def example_row(path, number, lines):
             # before the console is up is not a line.
             if line.startswith("$ script "):
                 options["builds"] = ("native",)
+            if " wine " in line:  # the Windows build, started by Wine itself
+                options["builds"] = ("win32",)
             continue
         written, marker, typed = line.partition("> ")
         output += written
