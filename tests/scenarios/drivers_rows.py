@@ -1,12 +1,16 @@
 """The documents' drivers, run as their readers run them, on the inputs
 that break a driver: README.md's drive.py (on both builds, and started as
 "drive.py wine tarnwick.exe") and README.txt's drive.exe, built from the
-zip's drive.c as README.txt says and started at Wine's cmd. Each row gives
+zip's drive.c as README.txt says and started at Wine's cmd; and README.txt's
+batch file lines, run by Wine's cmd. Each row gives
 the driver its whole input at once, as from a file, and the driver must
 give every line its own read, pass on the shell's bytes, and end with the
 shell's status when the shell ends, even with lines left to send.
 """
 
+import shlex
+
+from documents_rows import document_lines
 from rows import row, send
 from texts import DOTS, FAREWELL, MKDIR, SUCCESS
 
@@ -66,5 +70,36 @@ ROWS = [
         output=None, status=1, driver="drive.py wine nothere.exe", builds=("win32",)),
     row("drive.exe: a program that cannot start, status 255", send("dir\nexit\n"),
         output="", status=255, driver="wine cmd /c 'drive.exe nothere.exe'",
+        builds=("win32",)),
+]
+
+
+def batch_file():
+    """README.txt's batch file lines, as a batch file's text."""
+    lines = document_lines("docs/README-windows.txt.in")
+    start = next(number for number, line in enumerate(lines)
+                 if line.startswith("In a batch file")) + 2
+    end = lines.index("", start)
+    return "".join(line.strip() + "\r\n" for line in lines[start:end])
+
+
+def batch_driver(commands, tarnwick_found=True):
+    """The batch file and its commands.txt put in the folder, then run by
+    Wine's cmd; without tarnwick.exe anywhere cmd looks, if so asked."""
+    write = "printf %%s %s > check.bat && printf %%s %s > commands.txt && " % (
+        shlex.quote(batch_file()), shlex.quote(commands))
+    return write + ("" if tarnwick_found else "env -u WINEPATH ") + "wine cmd /c check.bat"
+
+
+BATCH_FILES = ["f check.bat", "f commands.txt"]
+ROWS += [
+    # The farewell text written: no line of the batch file's own.
+    row("README.txt's batch file, the shell ending normally", output=FAREWELL,
+        tree=BATCH_FILES, driver=batch_driver("exit\n"), builds=("win32",)),
+    # cmd's own errorlevel for a program it cannot find, 9009, which is
+    # also the batch file's, cut to 8 bits as a Unix status; what cmd says
+    # then is cmd's.
+    row("README.txt's batch file, tarnwick.exe not found", output="tarnwick.exe was not found\n",
+        status=9009 % 256, tree=BATCH_FILES, driver=batch_driver("exit\n", tarnwick_found=False),
         builds=("win32",)),
 ]
