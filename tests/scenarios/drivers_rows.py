@@ -78,7 +78,7 @@ def batch_file():
     """README.txt's batch file lines, as a batch file's text."""
     lines = document_lines("docs/README-windows.txt.in")
     start = next(number for number, line in enumerate(lines)
-                 if line.startswith("In a batch file")) + 2
+                 if "In a batch file" in line) + 2
     end = lines.index("", start)
     return "".join(line.strip() + "\r\n" for line in lines[start:end])
 
