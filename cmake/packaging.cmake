@@ -85,6 +85,8 @@ if(WIN32)
   crlf_copy(${CMAKE_BINARY_DIR}/README.lf ${CMAKE_BINARY_DIR}/README.txt)
   crlf_copy(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt)
   crlf_copy(CHANGELOG.md ${CMAKE_BINARY_DIR}/CHANGELOG.txt)
+  # README.txt's driver for a Windows program, for the user to build.
+  crlf_copy(docs/drive.c ${CMAKE_BINARY_DIR}/drive.c)
   # The GCC Runtime Library Exception goes in word for word, as its own
   # terms ask: from the copyright file of the toolchain that built the
   # .exe, not from a copy kept here.
@@ -103,7 +105,8 @@ if(WIN32)
   file(WRITE ${CMAKE_BINARY_DIR}/NOTICE.lf "${notices}\n${gcc_exception}")
   crlf_copy(${CMAKE_BINARY_DIR}/NOTICE.lf ${CMAKE_BINARY_DIR}/NOTICE.txt)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
-                ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt DESTINATION .)
+                ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt
+                ${CMAKE_BINARY_DIR}/drive.c DESTINATION .)
   # A zip whose NOTICE.txt does not cover every part the .exe links in is
   # not made: the check reads the link map and the notice as staged for
   # the zip.

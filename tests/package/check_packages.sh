@@ -195,12 +195,12 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   folder=tarnwick-$version-win32
   (cd "$scratch" && unzip -q "$zip")
   zip_layout() {
-    [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = \
-      "$folder/CHANGELOG.txt $folder/LICENSE.txt $folder/NOTICE.txt $folder/README.txt $folder/tarnwick.exe " ]
+    [ "$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')" = \
+      "$folder/CHANGELOG.txt $folder/LICENSE.txt $folder/NOTICE.txt $folder/README.txt $folder/drive.c $folder/tarnwick.exe " ]
   }
   texts_in_crlf() {
     local text
-    for text in README.txt LICENSE.txt CHANGELOG.txt NOTICE.txt; do
+    for text in README.txt LICENSE.txt CHANGELOG.txt NOTICE.txt drive.c; do
       [ "$(grep -c $'\r$' "$scratch/$folder/$text")" = "$(wc -l < "$scratch/$folder/$text")" ] ||
         return 1
     done

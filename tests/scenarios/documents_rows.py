@@ -14,9 +14,12 @@ A "$ " line is the command that starts the shell. Other than the shell
 alone, it is a driver, run by /bin/sh with the typed lines, whole, as its
 standard input (as from a file), "tarnwick" on its PATH standing for the
 build under test, and the programs the documents give whole beside it.
-One that runs script(1) is run on the native build alone. A "C:\\> " line
-is a command typed at a Windows prompt, run by Wine's cmd with tarnwick.exe
-on its WINEPATH, on the Windows build alone.
+One that runs script(1) is run on the native build alone, one that runs
+"wine" on the Windows build alone, with tarnwick.exe on WINEPATH, as
+README.md tells a user to put it there. A "C:\\> " line is a command typed
+at a Windows prompt, run by Wine's cmd with tarnwick.exe on its WINEPATH,
+and drive.exe beside it, built from the zip's drive.c by README.txt's own
+command, on the Windows build alone.
 
 All the output must be there before the input ends: an example that ends
 with exit shows the shell ending at exit itself.
@@ -25,6 +28,8 @@ with exit shows the shell ending at exit itself.
 import os
 import re
 import shlex
+import shutil
+import subprocess
 
 from rows import row, send, shows
 from texts import FAREWELL
@@ -35,6 +40,8 @@ REPEATED = re.compile(r"\[(.) x (\d+)\]")
 FILE_ENTRY = re.compile(r"(.+) \((\d+) bytes?\)")
 WINDOWS_PROMPT = "C:\\> "
 PROGRAM = re.compile(r"( *)```\w+ ([\w.]+)")
+# README.txt's command that builds drive.exe from drive.c with mingw-w64.
+DRIVER_BUILD = re.compile(r" *(i686-w64-mingw32-gcc .*-o drive\.exe drive\.c)")
 
 
 def roff_to_text(text):
@@ -106,6 +113,36 @@ def document_programs():
     return found
 
 
+def driver_build_command():
+    """The command README.txt gives to build drive.exe with mingw-w64."""
+    for line in document_lines("docs/README-windows.txt.in"):
+        found = DRIVER_BUILD.fullmatch(line)
+        if found:
+            return shlex.split(found.group(1))
+    raise ValueError("README.txt gives no command that builds drive.exe")
+
+
+def build_driver(path):
+    """drive.exe at path, built from docs/drive.c (the zip's drive.c) as
+    README.txt says, in a folder of its own beside path."""
+    work = path + ".build"
+    os.makedirs(work)
+    shutil.copy(os.path.join(TOP, "docs", "drive.c"), work)
+    # The compiler's temporary files stay in that folder too.
+    built = subprocess.run(driver_build_command(), cwd=work, capture_output=True, text=True,
+                           env=dict(os.environ, TMPDIR=work))
+    if built.returncode != 0:
+        raise RuntimeError("drive.c does not build as README.txt says:\n" + built.stderr)
+    os.replace(os.path.join(work, "drive.exe"), path)
+    shutil.rmtree(work)
+
+
+def windows_programs():
+    """The Windows programs the documents give, as {name: a function that
+    makes the program at the path it is given}."""
+    return {"drive.exe": build_driver}
+
+
 def example_row(path, number, lines):
     steps, output, options = [], "", {}
     for line in lines[1:-1]:
@@ -120,6 +157,8 @@ def example_row(path, number, lines):
             # before the console is up is not a line.
             if line.startswith("$ script "):
                 options["builds"] = ("native",)
+            if " wine " in line:  # the Windows build, started by Wine itself
+                options["builds"] = ("win32",)
             continue
         written, marker, typed = line.partition("> ")
         output += written

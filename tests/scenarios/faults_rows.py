@@ -68,6 +68,9 @@ ROWS = [
     row("output to a full disk: every write fails quietly, status 0",
         send("mkdir\n"), send("made\n"), send("dir\n"), send("exit\n"), stdout="full",
         output="", status=0, tree=["d made"]),
+    row("the reader of the output gone before the farewell text: status 0",
+        send("mkdir\n"), send("made\n"), Do(lambda session: session.close_output()),
+        send("exit\n"), output=None, status=0, tree=["d made"]),
     row("the reader of the output goes away in the middle of a listing",
         Do(close_reader_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
         fixture=MANY, output=None, status=0, tree=sorted(["f " + e[2:-3] for e in MANY]

@@ -66,8 +66,8 @@ def driver_folder(target, scratch):
     """A folder for a driver's PATH: "tarnwick" there starts the build under
     test, and the programs the documents give are there by their names;
     for the Windows build, "tarnwick.exe" too, for Wine's cmd, which finds
-    it on WINEPATH."""
-    from documents_rows import document_programs
+    it on WINEPATH, and the Windows programs the documents give."""
+    from documents_rows import document_programs, windows_programs
     folder = os.path.join(scratch, "bin-" + target.build)
     os.makedirs(folder, exist_ok=True)
     programs = dict(document_programs())
@@ -77,6 +77,8 @@ def driver_folder(target, scratch):
     if target.build == "win32":
         put_in_whole(os.path.join(folder, "tarnwick.exe"),
                      lambda aside: os.symlink(target.command[-1], aside))
+        for name, make in windows_programs().items():
+            put_in_whole(os.path.join(folder, name), make)
     return folder
 
 

@@ -53,6 +53,16 @@ ROWS = [
     row("with no standard handles at all: no output, status 6",
         stdin="closed", stdout="closed", output="", status=6, stderr="",
         builds=("native",)),
+    # Wine gives a closed descriptor a handle of its own: the Windows build
+    # meets them as a machine of its own, measured here as the documents
+    # give them.
+    row("Windows build under Wine, without standard input: the farewell text, status 1",
+        stdin="closed", output=FAREWELL, builds=("win32",)),
+    row("Windows build under Wine, without standard output: status 0",
+        send("dir\n"), send("exit\n"), stdout="closed", output="", status=0,
+        builds=("win32",)),
+    row("Windows build under Wine, with no standard handles at all: no output, status 0",
+        stdin="closed", stdout="closed", output="", status=0, stderr="", builds=("win32",)),
 ]
 
 # The fake platform reaches what the real ones will not do on demand.
