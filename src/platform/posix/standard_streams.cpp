@@ -42,9 +42,11 @@ ssize_t write_standard_output(void* /*cookie*/, const char* buffer, std::size_t 
 void read_and_write_through(std::ios& stream, std::FILE*& standard, std::FILE* replacement) {
   if (replacement == nullptr) return;
   auto* const buffer = new (std::nothrow) __gnu_cxx::stdio_sync_filebuf<char>(replacement);
+  // No row can make the heap refuse these few bytes here, and nothing was
+  // written yet that the close could lose.
   if (buffer == nullptr) {
-    std::fclose(replacement);  // GCOVR_EXCL_LINE: no row can make the heap refuse these bytes
-    return;                    // GCOVR_EXCL_LINE: the same
+    static_cast<void>(std::fclose(replacement));  // GCOVR_EXCL_LINE: no memory, as above
+    return;                                       // GCOVR_EXCL_LINE: the same
   }
   standard = replacement;
   stream.rdbuf(buffer);
