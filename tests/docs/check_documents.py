@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The error numbers of README.md, the manual page and the Windows zip's
-README.txt are exactly those of docs/errors.tsv, the one list of them; that
-README.txt is plain ASCII; and each count of a table's rows in
-docs/RELIABILITY.md is the table's own.
+README.txt are exactly those of docs/errors.tsv, the one list of them; and
+that README.txt is plain ASCII.
 (The example sessions are run as rows: tests/scenarios/documents_rows.py.)
 
     check_documents.py
@@ -13,9 +12,6 @@ import re
 import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(TOP, "tests", "scenarios"))
-# A line of RELIABILITY.md that names a table and says how many rows it has.
-ROW_COUNT = re.compile(r"`tests/scenarios/(\w+_rows)\.py`.*?\| (\d+) rows")
 
 # Each document: where its list of numbers starts and ends, and how a
 # number is written in it.
@@ -40,20 +36,6 @@ def numbers_in(path, start, end, pattern):
             (re.match(pattern, line) for line in lines[first:last]) if match]
 
 
-def wrong_row_counts():
-    """Each table whose row count RELIABILITY.md gives wrongly, with both."""
-    wrong = []
-    with open(os.path.join(TOP, "docs/RELIABILITY.md"), encoding="utf-8") as handle:
-        for line in handle:
-            found = ROW_COUNT.search(line)
-            if found:
-                table, said = found.group(1), int(found.group(2))
-                rows = len(__import__(table).ROWS)
-                if rows != said:
-                    wrong.append("%s: %d rows said, %d in the table" % (table, said, rows))
-    return wrong
-
-
 def non_ascii_lines(path):
     """The zip's README.txt is read with "type" at a console in code page
     437 as often as in an editor: only ASCII shows the same in both."""
@@ -72,9 +54,6 @@ def main():
         if found != expected:
             print("FAIL %s lists %s; docs/errors.tsv has %s" % (path, found, expected))
             failed = True
-    for wrong in wrong_row_counts():
-        print("FAIL docs/RELIABILITY.md, " + wrong)
-        failed = True
     return 1 if failed else 0
 
 

@@ -1,7 +1,8 @@
 // Fuzzes the whole shell as it ships: main's body, the streams as
-// set_up_streams makes them (on POSIX, stdio streams over ReadFile and
-// WriteFile), the command loop and every command, over the in-memory world;
-// and the end of the process, where the streams flush themselves.
+// attach_streams_to_handles and set_up_stream_buffers make them (on POSIX,
+// stdio streams over ReadFile and WriteFile), the command loop and every
+// command, over the in-memory world; and the end of the process, where the
+// streams flush themselves.
 //
 // Input: six bytes of faults, then chunks, each what one read of standard
 // input gets: a length byte and that many bytes, or 255 and a two-byte
@@ -147,9 +148,9 @@ void give_back(std::FILE*& standard, std::FILE* process_own) {
   standard = process_own;
 }
 
-// set_up_streams makes, once per process, two stdio streams and the stream
-// buffers over them, which live until the process ends, by design. A fuzz
-// run is a process, so set_up_streams runs in each run, as main calls it;
+// attach_streams_to_handles makes, once per process, two stdio streams and
+// the stream buffers over them, which live until the process ends, by
+// design. A fuzz run is a process, so it runs in each run, as main calls it;
 // and the target gives back here what it made, else each run would leak
 // them. Pending text is dropped first: after ExitProcess it is lost, as it
 // is when a process ends that way; after the normal end there is none.

@@ -1,13 +1,16 @@
-// kernel32 over the in-memory world, for the fuzz target: nothing touches
-// the real file system or descriptors. It answers with the stand-in's own
-// error constants (win32_errors.h), so that a wrong constant there shows as
-// a number the model does not expect. Handles are what the stand-in's are:
-// descriptor 0 and 1, as the streams (standard_streams.cpp) name them too.
+// kernel32 over the in-memory world (memory_world.h), for the fuzz target
+// and the fake program: nothing touches the real file system or descriptors. It answers with the
+// stand-in's own error constants (win32_errors.h), so that a wrong constant there shows as a number
+// the model does not expect. Handles are what the stand-in's are: descriptor 0 and 1, as the
+// streams (standard_streams.cpp) name them too.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "memory_world.h"
 #include "platform/posix/descriptors.h"
@@ -21,9 +24,11 @@ namespace {
 
 DWORD last_error = 0;
 int search_token = 0;
-std::map<std::string, model_entry>::const_iterator search_at;
+// What the open search lists, in order, and how many of its entries are
+// handed out ("." and ".." among them).
+std::vector<std::pair<std::string, model_entry>> search_listing;
 bool search_open = false;
-unsigned search_given = 0;  // entries handed out, "." and ".." among them
+unsigned search_given = 0;
 
 // What an injected failure of a directory call answers, by kind; the model
 // has the same kinds by their meaning (shell_model.cpp). The last is no
@@ -92,21 +97,40 @@ bool has_children(const std::string& name) {
 
 bool top_level(const std::string& name) { return name.find('/') == std::string::npos; }
 
+// The world's names fit the record (invalid_name), so none is cut.
 void fill(WIN32_FIND_DATAA* data, const std::string& name, const model_entry& entry) {
-  fill_find_record(data, name.c_str(), entry.attributes,
-                   static_cast<unsigned long long>(entry.size));
+  const unsigned long long size = static_cast<unsigned long long>(entry.size);
+  data->dwFileAttributes = entry.attributes;
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  std::memcpy(data->cFileName, name.c_str(), name.size() + 1);
+}
+
+unsigned listing_place(const std::string& name) {
+  const auto place = world.listing_place.find(name);
+  return place == world.listing_place.end() ? UINT_MAX : place->second;
+}
+
+// "." and ".." first, but at the root; then the top-level entries.
+std::vector<std::pair<std::string, model_entry>> listing() {
+  std::vector<std::pair<std::string, model_entry>> listed;
+  if (!world.at_root) {
+    listed.push_back({".", {0, directory_attribute}});
+    listed.push_back({"..", {0, directory_attribute}});
+  }
+  for (const auto& entry : world.entries) {
+    if (top_level(entry.first)) listed.push_back(entry);
+  }
+  std::stable_sort(listed.begin() + (world.at_root ? 0 : 2), listed.end(),
+                   [](const auto& one, const auto& other) {
+                     return listing_place(one.first) < listing_place(other.first);
+                   });
+  return listed;
 }
 
 bool next_listed(WIN32_FIND_DATAA* data) {
-  if (search_given < 2) {
-    fill(data, search_given == 0 ? "." : "..", {0, directory_attribute});
-    ++search_given;
-    return true;
-  }
-  while (search_at != world.entries.end() && !top_level(search_at->first)) ++search_at;
-  if (search_at == world.entries.end()) return false;
-  fill(data, search_at->first, search_at->second);
-  ++search_at;
+  if (search_given >= search_listing.size()) return false;
+  fill(data, search_listing[search_given].first, search_listing[search_given].second);
   ++search_given;
   return true;
 }
@@ -126,7 +150,7 @@ std::string take_input(std::size_t limit) {
 }  // namespace
 
 void reset_platform() {
-  last_error = 0;
+  last_error = world.last_error_at_start;
   search_open = false;
   search_given = 0;
 }
@@ -204,6 +228,7 @@ DWORD injected_failure() {
 
 // 0 when the directory is made, else the error number.
 DWORD make_in_world(const std::string& name) {
+  if (world.make_error != 0) return world.make_error;
   if (const DWORD error = injected_failure()) return error;
   if (const DWORD error = invalid_name(name)) return error;
   if (world.entries.count(name) != 0) return ERROR_ALREADY_EXISTS;
@@ -213,6 +238,7 @@ DWORD make_in_world(const std::string& name) {
 }
 
 DWORD remove_from_world(const std::string& name) {
+  if (world.remove_error != 0) return world.remove_error;
   if (const DWORD error = injected_failure()) return error;
   if (const DWORD error = invalid_name(name)) return error;
   const auto found = world.entries.find(name);
@@ -247,10 +273,14 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     last_error = ERROR_ACCESS_DENIED;
     return INVALID_HANDLE_VALUE;
   }
-  search_at = world.entries.begin();
+  search_listing = listing();
   search_given = 0;
+  // An empty search is "file not found", as on Windows.
+  if (!next_listed(lpFindFileData)) {
+    last_error = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
   search_open = true;
-  next_listed(lpFindFileData);
   return &search_token;
 }
 

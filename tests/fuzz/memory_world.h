@@ -1,7 +1,9 @@
-// The world the fuzzed shell lives in: its standard input as a list of
-// chunks, everything it writes, a small directory tree, the faults to
-// inject, and a line for every platform call it makes. Shared by the
-// in-memory kernel32 and the fuzz target.
+// The one in-memory world the shell runs in under test: its standard input
+// as a list of chunks, everything it writes, a small directory tree, the
+// faults to inject, and a line for every platform call it makes. The
+// in-memory kernel32 (memory_kernel32.cpp) answers from it; the fuzz
+// target (fuzz_shell.cpp) and the fake program the fake rows start
+// (tests/fake_platform/fake_program.cpp) each fill it and read it after.
 #ifndef TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
 #define TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
 
@@ -21,6 +23,16 @@ struct memory_world {
   // Directory tree under the current directory: path -> entry.
   std::map<std::string, model_entry> entries;
   model_faults faults;
+  // Beyond the fuzz input's faults, for the fake rows: the last error before
+  // any call sets it; every CreateDirectoryA or RemoveDirectoryA failing
+  // with a number of the row's (0: none); the current directory being the
+  // root, which lists no "." or ".."; and the place of a name in a listing
+  // (names without one come after, in name order).
+  unsigned last_error_at_start = 0;
+  unsigned make_error = 0;
+  unsigned remove_error = 0;
+  bool at_root = false;
+  std::map<std::string, unsigned> listing_place;
   std::vector<std::string> calls;  // one line per platform call
   unsigned reads = 0;
   unsigned writes = 0;

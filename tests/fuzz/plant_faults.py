@@ -29,9 +29,9 @@ import time
 FAULTS = [
     ("the command read one byte short", "src/standard_input.cpp",
      "command_buffer_size - 1, &byte_count", "command_buffer_size - 2, &byte_count"),
-    ("the input stream's buffer one byte short", "src/console.cpp",
+    ("the input stream's buffer one byte short", "src/stream_buffers.cpp",
      "input_buffer, _IOFBF, sizeof input_buffer)", "input_buffer, _IOFBF, sizeof input_buffer - 1)"),
-    ("the input stream untied from the output", "src/console.cpp",
+    ("the input stream untied from the output", "src/stream_buffers.cpp",
      "std::cin.tie(&std::cout);", "std::cin.tie(nullptr);"),
     ("main ending the process with the pending text lost", "src/main.cpp",
      "return command_loop(input_handle, output_handle);",

@@ -79,6 +79,6 @@ ROWS += [
 
 ROWS += [
     row("a failing farewell write ends the run with status 0, pending text still out",
-        send("mkdir\n"), send("made\n"), send("exit\n"), fake="farewell=fail",
+        send("mkdir\n"), send("made\n"), send("exit\n"), fake="failing_writes=2",
         output=MKDIR + SUCCESS, status=0, tree=["d made"]),
 ]

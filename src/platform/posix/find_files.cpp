@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "find_record.h"
 #include "win32_errors.h"
 
 namespace {
@@ -58,8 +59,9 @@ void fill_find_data(DIR* directory, const dirent* entry, WIN32_FIND_DATAA* data)
   }
 }
 
-// A search handle: the open directory, and whether it is the root.
-struct search {
+// What a search handle points to: the open directory, and whether it is
+// the root.
+struct directory_search {
   DIR* directory;
   bool at_root;
 };
@@ -82,17 +84,17 @@ bool is_dot_entry(const char* name) {
 
 // The next entry, or false at the end of the directory (ERROR_NO_MORE_FILES)
 // or when reading it fails.
-bool next_entry(const search& found, WIN32_FIND_DATAA* data) {
+bool next_entry(const directory_search& search, WIN32_FIND_DATAA* data) {
   const dirent* entry = nullptr;
   do {
     errno = 0;
-    entry = readdir(found.directory);
-  } while (entry != nullptr && found.at_root && is_dot_entry(entry->d_name));
+    entry = readdir(search.directory);
+  } while (entry != nullptr && search.at_root && is_dot_entry(entry->d_name));
   if (entry == nullptr) {
     set_last_error(errno == 0 ? ERROR_NO_MORE_FILES : win32_error_from_errno(errno));
     return false;
   }
-  fill_find_data(found.directory, entry, data);
+  fill_find_data(search.directory, entry, data);
   return true;
 }
 
@@ -100,8 +102,8 @@ bool next_entry(const search& found, WIN32_FIND_DATAA* data) {
 
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   if (!matches_every_name(lpFileName)) {
-    set_last_error(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
+    set_last_error(ERROR_INVALID_PARAMETER);  // GCOVR_EXCL_LINE: the shell lists with *.* alone
+    return INVALID_HANDLE_VALUE;              // GCOVR_EXCL_LINE: the same
   }
   const int descriptor = open_current_directory();
   if (descriptor == -1) {
@@ -114,32 +116,33 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     close(descriptor);
     return INVALID_HANDLE_VALUE;
   }
-  search* const found = new (std::nothrow) search;
-  if (found == nullptr) {
-    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
-    closedir(directory);
-    return INVALID_HANDLE_VALUE;
+  // A few bytes, which no row can make the heap refuse at this point.
+  directory_search* const search = new (std::nothrow) directory_search;
+  if (search == nullptr) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);  // GCOVR_EXCL_LINE: no memory for a search's bytes
+    closedir(directory);                      // GCOVR_EXCL_LINE: the same
+    return INVALID_HANDLE_VALUE;              // GCOVR_EXCL_LINE: the same
   }
-  found->directory = directory;
-  found->at_root = is_root(directory);
-  if (!next_entry(*found, lpFindFileData)) {
+  search->directory = directory;
+  search->at_root = is_root(directory);
+  if (!next_entry(*search, lpFindFileData)) {
     // An empty search is "file not found" on Windows, not "no more files".
     if (GetLastError() == ERROR_NO_MORE_FILES) set_last_error(ERROR_FILE_NOT_FOUND);
     closedir(directory);
-    delete found;
+    delete search;
     return INVALID_HANDLE_VALUE;
   }
-  return found;
+  return search;
 }
 
 BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
-  return next_entry(*static_cast<search*>(hFindFile), lpFindFileData) ? TRUE : FALSE;
+  return next_entry(*static_cast<directory_search*>(hFindFile), lpFindFileData) ? TRUE : FALSE;
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-  search* const found = static_cast<search*>(hFindFile);
-  const int closed = closedir(found->directory);
-  delete found;
+  directory_search* const search = static_cast<directory_search*>(hFindFile);
+  const int closed = closedir(search->directory);
+  delete search;
   if (closed == 0) return TRUE;
   set_last_error_from_errno();
   return FALSE;

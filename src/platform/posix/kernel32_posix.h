@@ -5,15 +5,10 @@
 // their Windows signatures and values, so that the shell's code and its
 // comparisons read the same on both builds. Nothing beyond what the shell
 // calls is declared here.
-//
-// A call added here needs three implementations: this stand-in
-// (src/platform/posix/), the fake platform (tests/fake_platform/) and the
-// fuzzing world (tests/fuzz/memory_kernel32.cpp).
 #ifndef TARNWICK_PLATFORM_POSIX_KERNEL32_POSIX_H
 #define TARNWICK_PLATFORM_POSIX_KERNEL32_POSIX_H
 
 #include <cstdint>
-#include <cstring>
 
 typedef void* HANDLE;
 typedef std::uint32_t DWORD;
@@ -49,19 +44,6 @@ struct WIN32_FIND_DATAA {
   char cFileName[MAX_PATH];
 };
 typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
-
-// Not a kernel32 call: fills the record as the search calls do, for each
-// platform that stands in for them (this one, the fake platform and the
-// fuzzing world). The size goes in two 32-bit halves; a name too long for
-// the record is cut to its room.
-inline void fill_find_record(WIN32_FIND_DATAA* record, const char* name, DWORD attributes,
-                             unsigned long long size) {
-  record->dwFileAttributes = attributes;
-  record->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  record->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-  std::strncpy(record->cFileName, name, MAX_PATH - 1);
-  record->cFileName[MAX_PATH - 1] = '\0';
-}
 
 HANDLE GetStdHandle(DWORD nStdHandle);
 DWORD GetLastError();

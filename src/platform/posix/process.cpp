@@ -1,5 +1,5 @@
-// The standard handles, the end of the process, and what the C runtime
-// settles on Windows before main.
+// The standard handles, the end of the process, and the signals a failed
+// write would raise, ignored before main as Windows raises none.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ void ignore_signal(int number) {
 // Runs before main. A write to a pipe whose reader has gone, or past the
 // file-size limit, fails like any other write instead of killing the
 // process, as it does on Windows.
-[[gnu::constructor]] void settle_process() {
+[[gnu::constructor]] void ignore_write_signals() {
   ignore_signal(SIGPIPE);
   ignore_signal(SIGXFSZ);
 }

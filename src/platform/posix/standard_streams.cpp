@@ -1,16 +1,18 @@
 // std::cin and std::cout over ReadFile and WriteFile.
 //
-// The streams read and write through C stdio, and glibc's stdio takes "try
-// again" from a descriptor another program made non-blocking for the end of
-// the input or a failed write: a name read that met it was cut and ended
-// the session. On Windows the C runtime reads and writes a console or pipe
-// through the handle's own calls, which wait. Here each stream is a stdio
-// stream whose reads and writes are ReadFile and WriteFile on the standard
-// descriptors, so every read of the input, the command loop's and the
-// name's, waits in the same place, and so does every write.
+// glibc's stdio takes "try again" from a descriptor another program made
+// non-blocking for the end of the input or a failed write; Windows' C
+// runtime reads and writes through the handle's own calls, which wait. So
+// each stream here is a stdio stream whose reads and writes are ReadFile
+// and WriteFile on the standard descriptors: every read of the input, the
+// command loop's and the name's, waits in the same place, and so does
+// every write.
+#include "platform/standard_streams.h"
+
 #include <cstdio>
 #include <ext/stdio_sync_filebuf.h>
 #include <iostream>
+#include <new>
 
 #include "descriptors.h"
 
@@ -34,16 +36,25 @@ ssize_t write_standard_output(void* /*cookie*/, const char* buffer, std::size_t 
 }
 
 // The stream buffers live as long as the process: the C++ runtime flushes
-// std::cout after every static object of ours is gone.
+// std::cout after every static object of ours is gone. With no memory for
+// the stdio stream or for its stream buffer, the plain stream stays: it
+// reads and writes the same descriptor, only without the wait.
 void read_and_write_through(std::ios& stream, std::FILE*& standard, std::FILE* replacement) {
-  if (replacement == nullptr) return;  // no memory: the plain stream still works
+  if (replacement == nullptr) return;
+  auto* const buffer = new (std::nothrow) __gnu_cxx::stdio_sync_filebuf<char>(replacement);
+  // No row can make the heap refuse these few bytes here, and nothing was
+  // written yet that the close could lose.
+  if (buffer == nullptr) {
+    static_cast<void>(std::fclose(replacement));  // GCOVR_EXCL_LINE: no memory, as above
+    return;                                       // GCOVR_EXCL_LINE: the same
+  }
   standard = replacement;
-  stream.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(replacement));
+  stream.rdbuf(buffer);
 }
 
 }  // namespace
 
-void prepare_standard_streams() {
+void attach_streams_to_handles() {
   const cookie_io_functions_t input = {read_standard_input, nullptr, nullptr, nullptr};
   const cookie_io_functions_t output = {nullptr, write_standard_output, nullptr, nullptr};
   read_and_write_through(std::cin, stdin, fopencookie(nullptr, "r", input));
