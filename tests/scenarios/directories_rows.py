@@ -200,10 +200,10 @@ ANSWERS = [
            "Error code = 267", fixture=["d real", "link to-real -> real"],
            win32=("success", ["link to-real"])),
     Answer("rddir", "broken", 267, title="rddir of a dangling symbolic link: Error code = 267",
-           fixture=["link broken -> nowhere"], options=NATIVE_ONLY),
+           fixture=["link broken -> nowhere"], win32=(2, None)),
     # Wine reports success here and leaves the directory in place.
     Answer("rddir", "ro/inner", 5, title="rddir in a parent without write permission: "
-           "Error code = 5", fixture=["d ro/inner", "locked ro"], options=NATIVE_ONLY),
+           "Error code = 5", fixture=["d ro/inner", "locked ro"], win32=("success", None)),
     Answer("mkdir", "x\\y", "success", title="a backslash is an ordinary byte of a POSIX name "
            "and a separator on Windows", tree=["d x\\y"], win32=(3, [])),
     Answer("mkdir", '"q"', "success", title="a double quote is an ordinary byte of the name",

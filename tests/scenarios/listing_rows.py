@@ -42,7 +42,12 @@ ROWS = [
                + FAREWELL),
     row("a dangling symbolic link shows as an empty file",
         send("dir\n"), send("exit\n"), fixture=["link broken -> nowhere"],
-        output=DOTS + "broken\t(0)\n" + FAREWELL, builds=("native",)),
+        output=DOTS + "broken\t(0)\n" + FAREWELL, win32=dict(output=DOTS + FAREWELL)),
+    # A name is written as it is, whatever it holds: a terminal takes its
+    # escape sequences and its CR as its own (the manual's BUGS).
+    row("names holding a terminal's escape sequences or a CR are listed byte for byte",
+        send("dir\n"), send("exit\n"), fixture=["d \x1b]0;title\x07", "d \x1b[2J", "f a\rb 1"],
+        output=DOTS + "Directory :\x1b]0;title\x07\nDirectory :\x1b[2J\na\rb\t(1)\n" + FAREWELL),
     # Each link of a loop is listed as one that points nowhere; Wine leaves
     # both out, as it does a dangling link.
     row("a loop of symbolic links shows as two empty files",
