@@ -214,16 +214,16 @@ def signal_shell(number):
 
 # Signals while the shell waits, with a success pending. Natively the shell
 # ends by the signal, which the sandbox reports as 128 + its number, and the
-# pending text is lost; Wine takes SIGINT for Ctrl+C and ends with status 0,
-# the pending text written (ahead of the farewell text or not: the thread
-# that takes the Ctrl+C ends the process while the shell's read is broken
-# off, and which of them gets there first is the scheduler's), and ignores
-# SIGUSR1. (SIGQUIT natively dumps
-# core, wherever the machine's settings put it: Wine's row alone.)
+# pending text is lost. Wine ignores SIGUSR1, and ends at SIGQUIT with
+# status 0. (SIGQUIT natively dumps core, wherever the machine's settings
+# put it: Wine's row alone. Wine takes SIGINT for Ctrl+C, and its thread
+# for that ends the process with 0 while the shell's read, broken off,
+# ends the session with 1: which is first is the scheduler's, so the Windows
+# build has no SIGINT row.)
 ROWS += [
-    row("SIGINT with a success pending: killed on POSIX, status 0 under Wine",
+    row("SIGINT with a success pending: the shell ends by the signal, and the success is lost",
         send("mkdir\n"), send("a\n"), signal_shell(signal.SIGINT), output=MKDIR,
-        status=128 + signal.SIGINT, tree=["d a"], win32=dict(output=None, status=0)),
+        status=128 + signal.SIGINT, tree=["d a"], builds=("native",)),
     row("SIGUSR1 with a success pending: killed on POSIX, ignored under Wine",
         send("mkdir\n"), send("a\n"), signal_shell(signal.SIGUSR1), output=MKDIR,
         status=128 + signal.SIGUSR1, tree=["d a"],
