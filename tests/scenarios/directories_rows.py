@@ -254,6 +254,7 @@ ANSWERS = [
     # /proc is there, and takes no new directory: the name is what is not
     # found, on both builds.
     Answer("mkdir", "/proc/x", 2, title="mkdir /proc/x: Error code = 2"),
+    Answer("mkdir", "/proc/x//", 2, title="mkdir /proc/x//: Error code = 2"),
     Answer("rddir", "/proc/x", 2, title="rddir /proc/x: Error code = 2"),
     Answer("mkdir", "mkdir", "success", title="mkdir mkdir only makes mkdir: that test came "
            "first", tree=["d mkdir"]),
@@ -333,6 +334,11 @@ ROWS.append(
         open_to_all_and_seal("sealed"), send("rddir\n"), send("sealed\n"), send("exit\n"),
         fixture=["d sealed", "f sealed/secret 1"], unprivileged=True,
         output=RDDIR + error_line(145) + FAREWELL, builds=("native",)))
+ROWS.append(
+    row("rddir of an empty directory that the shell may not read: success",
+        open_to_all_and_seal("sealed"), send("rddir\n"), send("sealed\n"), send("exit\n"),
+        fixture=["d sealed"], unprivileged=True, output=RDDIR + FAREWELL + SUCCESS, tree=[],
+        builds=("native",)))
 
 # The POSIX stand-in of Windows' default security: every permission the
 # umask leaves. (Wine's server makes the directory with its own umask.)
