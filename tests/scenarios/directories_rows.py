@@ -255,6 +255,9 @@ ANSWERS = [
     # found, on both builds.
     Answer("mkdir", "/proc/x", 2, title="mkdir /proc/x: Error code = 2"),
     Answer("mkdir", "/proc/x//", 2, title="mkdir /proc/x//: Error code = 2"),
+    # A directory of one link only (as btrfs gives all of them) is there too.
+    Answer("mkdir", "/proc/sys/x", 2, title="mkdir /proc/sys/x, in a directory of one link: "
+           "Error code = 2"),
     Answer("rddir", "/proc/x", 2, title="rddir /proc/x: Error code = 2"),
     Answer("mkdir", "mkdir", "success", title="mkdir mkdir only makes mkdir: that test came "
            "first", tree=["d mkdir"]),

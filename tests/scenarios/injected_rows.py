@@ -33,6 +33,12 @@ ROWS = [
     for errno, number in ERRNO_NUMBERS
 ]
 
+# The parent of a name at the root is the root itself.
+ROWS.append(
+    injected("mkdir failing with ENOENT for a name at the root: Error code = 2",
+             send("mkdir\n"), send("/tarnwick-row-no-such-name\n"), send("exit\n"),
+             inject=("mkdir:error=ENOENT",), output=MKDIR + error_line(2) + FAREWELL))
+
 # rmdir's own refinements: a busy directory or any other fault is what the
 # name shows first, and only then the table's number.
 ROWS += [

@@ -62,8 +62,8 @@ bool parent_is_directory(const std::string& path) {
 // Whether the directory a new name would go in is there and in use: a
 // directory that was removed (the shell's own current one, say) has no links
 // left, and Windows knows a directory by its name, which is gone.
-bool parent_in_place(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+// (The name has no trailing separator: resolve_dot_parts drops it.)
+bool parent_in_place(const std::string& path) {
   const std::size_t last_slash = path.rfind('/');
   const std::string parent = last_slash == std::string::npos ? "." : path.substr(0, last_slash + 1);
   struct stat status = {};
