@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The error numbers of README.md, the manual page and the Windows zip's
-README.txt are exactly those of docs/errors.tsv, the one list of them; and
-that README.txt is plain ASCII.
+README.txt are exactly those of docs/errors.tsv, the one list of them; that
+README.txt is plain ASCII and fits an 80-column console; and that each line
+of docs/DIFFERENCES.md names rows that are there and expect what it says.
 (The example sessions are run as rows: tests/scenarios/documents_rows.py.)
 
     check_documents.py
@@ -12,6 +13,19 @@ import re
 import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "tests", "scenarios"))
+
+# A row of the scenario tables, named in a line of DIFFERENCES.md.
+NAMED_ROW = re.compile(r'`tests/scenarios/(\w+_rows)\.py` "([^"]+)"')
+# What a build's column says that a named row must expect of that build.
+ERROR_LINE = re.compile(r"`Error code = (\d+)`")
+STATUS = re.compile(r"`status (\d+)`")
+# A table's cells, split at the bars that are not part of a text (`\|`).
+CELL_BAR = re.compile(r"(?<!\\)\|")
+# The columns of DIFFERENCES.md's tables that speak for each build.
+BUILD_COLUMNS = (("win32", 1), ("native", 2))
+# "type README.txt" at an 80-column console wraps a line of 80.
+ZIP_README_WIDTH = 79
 
 # Each document: where its list of numbers starts and ends, and how a
 # number is written in it.
@@ -43,11 +57,72 @@ def non_ascii_lines(path):
         return [number for number, line in enumerate(handle, 1) if max(line, default=0) > 0x7F]
 
 
+def wide_lines(path, width):
+    with open(os.path.join(TOP, path), encoding="ascii", errors="replace") as handle:
+        return [number for number, line in enumerate(handle, 1)
+                if len(line.rstrip("\n")) > width]
+
+
+def table_lines(path):
+    """The body lines of the document's tables, as (line number, cells)."""
+    found, in_table = [], False
+    with open(os.path.join(TOP, path), encoding="utf-8") as handle:
+        for number, line in enumerate(handle, 1):
+            line = line.rstrip("\n")
+            if not line.startswith("|"):
+                in_table = False
+            elif line.startswith("|---"):
+                in_table = True
+            elif in_table:
+                found.append((number, [cell.strip() for cell in CELL_BAR.split(line)[1:-1]]))
+    return found
+
+
+def unbacked_differences(path="docs/DIFFERENCES.md"):
+    """Each line of the reference whose rows are missing, or do not expect
+    the error numbers and statuses it gives a build."""
+    from rows import expected
+    tables = {}
+    problems = []
+    for number, cells in table_lines(path):
+        where = "%s, line %d" % (path, number)
+        named = NAMED_ROW.findall(cells[-1])
+        if not named and not cells[-1].startswith("no row"):
+            problems.append(where + ": names no row, and does not say why")
+        found = []
+        for table, name in named:
+            if table not in tables:
+                tables[table] = {row.name: row for row in __import__(table).ROWS}
+            if name in tables[table]:
+                found.append(tables[table][name])
+            else:
+                problems.append("%s: %s has no row %r" % (where, table, name))
+        for build, column in BUILD_COLUMNS:
+            on_build = [row for row in found if build in row.builds]
+            for said in ERROR_LINE.findall(cells[column]):
+                text = ("Error code = %s" % said).encode()
+                if not any(text in (expected(row, build, "output") or b"") for row in on_build):
+                    problems.append("%s: no row named expects %s of the %s build"
+                                    % (where, text.decode(), build))
+            for said in STATUS.findall(cells[column]):
+                if not any(expected(row, build, "status") == int(said) for row in on_build):
+                    problems.append("%s: no row named expects status %s of the %s build"
+                                    % (where, said, build))
+    return problems
+
+
 def main():
     expected = listed_numbers()
     failed = False
     for number in non_ascii_lines("docs/README-windows.txt.in"):
         print("FAIL docs/README-windows.txt.in, line %d: not plain ASCII" % number)
+        failed = True
+    for number in wide_lines("docs/README-windows.txt.in", ZIP_README_WIDTH):
+        print("FAIL docs/README-windows.txt.in, line %d: wider than %d columns"
+              % (number, ZIP_README_WIDTH))
+        failed = True
+    for problem in unbacked_differences():
+        print("FAIL " + problem)
         failed = True
     for path, start, end, pattern in DOCUMENTS:
         found = numbers_in(path, start, end, pattern)

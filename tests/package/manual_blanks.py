@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""The rendered manual page has no blank out of place next to an exact
-text or a quoted name, at several widths: no doubled blank (groff doubles
-the blank after what it takes for a sentence end, as in `success.` at the
-end of a line) and no blank before a punctuation mark that follows one
-(as `.B \\(dq` and then `, a control` on the next line give). An exact
-text is what the page sets in bold or italic, and the quote marks around
-it; groff's overstrikes tell which characters those are.
+"""The rendered manual page shows each of the shell's exact texts whole,
+never broken across two lines, and has no blank out of place next to an
+exact text or a quoted name, at every width from 60 to 150 columns: no
+doubled blank (groff doubles the blank after what it takes for a sentence
+end, as in `success.` at the end of a line) and no blank before a
+punctuation mark that follows one (as `.B \\(dq` and then `, a control` on
+the next line give). An exact text is what the page sets in bold or
+italic, and the quote marks around it; groff's overstrikes tell which
+characters those are.
 
     manual_blanks.py PAGE
 """
@@ -13,7 +15,12 @@ it; groff's overstrikes tell which characters those are.
 import subprocess
 import sys
 
-WIDTHS = (60, 72, 80, 100, 120, 150)
+WIDTHS = range(60, 151)
+# The texts a script matches, as the page renders them: each must stand on
+# one line wherever it appears.
+WHOLE_TEXTS = ("In GetStdHandle", "Error nunber: n", "Error code = number",
+               "Enter path/name of new directory:", "Enter name of directory of remove:",
+               "Exit Tarnwick..", "Directory :name")
 QUOTES = "\u201c\u201d\u2018\u2019\"'"
 PUNCTUATION = ",.;:!?)"
 
@@ -74,13 +81,29 @@ def faults(lines, width):
     return found
 
 
-def main():
+def broken_texts(lines, width):
+    """Each exact text that the page breaks across lines, or never shows."""
+    texts = ["".join(char for char, _ in line).strip() for line in lines]
+    joined = " ".join(text for text in texts if text)
     found = []
+    for text in WHOLE_TEXTS:
+        whole = sum(line.count(text) for line in texts)
+        if whole == 0 or whole < joined.count(text):
+            found.append("width %d: %r" % (width, text))
+    return found
+
+
+def main():
+    found, broken = [], []
     for width in WIDTHS:
-        found += faults(rendered(sys.argv[1], width), width)
+        lines = rendered(sys.argv[1], width)
+        found += faults(lines, width)
+        broken += broken_texts(lines, width)
     for fault in found:
         print("FAIL a blank out of place next to an exact text, " + fault.strip())
-    return 1 if found else 0
+    for text in broken:
+        print("FAIL an exact text broken across two lines, or not shown, at " + text)
+    return 1 if found or broken else 0
 
 
 if __name__ == "__main__":

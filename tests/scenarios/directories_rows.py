@@ -189,6 +189,7 @@ ROWS += [
 # One prompt answered, then exit: what each build says, where they differ
 # among Windows' own name rules, or where only one build can show it.
 NATIVE_ONLY = dict(builds=("native",))
+LOOP = ["link l1 -> l2", "link l2 -> l1"]
 ANSWERS = [
     # Windows finds the part too long; Wine looks for it and says it is missing.
     Answer("mkdir", "p" * 256, 206, what="a part of 256 bytes", win32=(2, None)),
@@ -196,12 +197,13 @@ ANSWERS = [
     # A symbolic link is not a directory to rmdir, and stays; Wine removes
     # the target of a link to a directory and says a dangling one is missing.
     Answer("rddir", "to-real", 267, title="rddir of a symbolic link to a directory: "
-           "Error code = 267", fixture=["d real", "link to-real -> real"], options=NATIVE_ONLY),
+           "Error code = 267", fixture=["d real", "link to-real -> real"],
+           win32=("success", ["link to-real"])),
     Answer("rddir", "broken", 267, title="rddir of a dangling symbolic link: Error code = 267",
-           fixture=["link broken -> nowhere"], options=NATIVE_ONLY),
+           fixture=["link broken -> nowhere"], win32=(2, None)),
     # Wine reports success here and leaves the directory in place.
     Answer("rddir", "ro/inner", 5, title="rddir in a parent without write permission: "
-           "Error code = 5", fixture=["d ro/inner", "locked ro"], options=NATIVE_ONLY),
+           "Error code = 5", fixture=["d ro/inner", "locked ro"], win32=("success", None)),
     Answer("mkdir", "x\\y", "success", title="a backslash is an ordinary byte of a POSIX name "
            "and a separator on Windows", tree=["d x\\y"], win32=(3, [])),
     Answer("mkdir", '"q"', "success", title="a double quote is an ordinary byte of the name",
@@ -237,6 +239,26 @@ ANSWERS = [
            "2 under Wine", fixture=["link dangling -> nowhere"], win32=(2, None)),
     Answer("rddir", "/dev/null", 267, title="rddir /dev/null: 267 on POSIX, 6 under Wine",
            win32=(6, None)),
+    Answer("rddir", "dangling/x", 3, title="rddir under a dangling symbolic link: 3 on POSIX, "
+           "2 under Wine", fixture=["link dangling -> nowhere"], win32=(2, None)),
+    # Each link of a loop is a link, not a directory, to rmdir; Wine follows
+    # it and finds the loop.
+    Answer("rddir", "l1", 267, title="rddir of a link in a loop of symbolic links: 267 on "
+           "POSIX, 1921 under Wine", fixture=LOOP, win32=(1921, None)),
+    Answer("rddir", "l1/", 123, title="rddir of a link in a loop of symbolic links, with a "
+           "trailing /: 123 on POSIX, 1921 under Wine", fixture=LOOP, win32=(1921, None)),
+    # Wine removes the directory a link points to, whatever the name's end.
+    Answer("rddir", "to-real/", 123, title="rddir of a symbolic link to a directory, with a "
+           "trailing /: 123 on POSIX; Wine removes the target",
+           fixture=["d real", "link to-real -> real"], win32=("success", ["link to-real"])),
+    # /proc is there, and takes no new directory: the name is what is not
+    # found, on both builds.
+    Answer("mkdir", "/proc/x", 2, title="mkdir /proc/x: Error code = 2"),
+    Answer("mkdir", "/proc/x//", 2, title="mkdir /proc/x//: Error code = 2"),
+    # A directory of one link only (as btrfs gives all of them) is there too.
+    Answer("mkdir", "/proc/sys/x", 2, title="mkdir /proc/sys/x, in a directory of one link: "
+           "Error code = 2"),
+    Answer("rddir", "/proc/x", 2, title="rddir /proc/x: Error code = 2"),
     Answer("mkdir", "mkdir", "success", title="mkdir mkdir only makes mkdir: that test came "
            "first", tree=["d mkdir"]),
     Answer("mkdir", "p" * 200 + "/" + "q" * 59, "success",
@@ -297,6 +319,29 @@ def mode_is(mode, name):
         return [] if found == mode else ["mode of %s: expected %o, actual %o" % (name, mode, found)]
     return check
 
+
+def open_to_all_and_seal(name):
+    """Lets everyone write the shell's directory, and no one but root read
+    or enter name: a directory the shell may remove, were it empty, but
+    not look into."""
+    def action(session):
+        os.chmod(session.directory, 0o777)
+        os.chmod(os.path.join(session.directory, name), 0)
+    return Do(action)
+
+
+# Whether a directory holds entries is the file system's to say, not a
+# look inside it: Windows' answer too, where the caller may delete it.
+ROWS.append(
+    row("rddir of a directory with entries that the shell may not read: Error code = 145",
+        open_to_all_and_seal("sealed"), send("rddir\n"), send("sealed\n"), send("exit\n"),
+        fixture=["d sealed", "f sealed/secret 1"], unprivileged=True,
+        output=RDDIR + error_line(145) + FAREWELL, builds=("native",)))
+ROWS.append(
+    row("rddir of an empty directory that the shell may not read: success",
+        open_to_all_and_seal("sealed"), send("rddir\n"), send("sealed\n"), send("exit\n"),
+        fixture=["d sealed"], unprivileged=True, output=RDDIR + FAREWELL + SUCCESS, tree=[],
+        builds=("native",)))
 
 # The POSIX stand-in of Windows' default security: every permission the
 # umask leaves. (Wine's server makes the directory with its own umask.)

@@ -3,9 +3,11 @@ always says, and touches no directory but the ones it was asked for."""
 
 import dataclasses
 import os
+import signal
 import time
 
-from proc import WRITE_CALL_X86_64, blocked_calls
+from listing_rows import listing_of_root
+from proc import WRITE_CALL_X86_64, blocked_calls, tasks_of
 from rows import Answer, Do, answer_row, row, send
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
@@ -127,10 +129,28 @@ ROWS = [
         tree=sorted(["f " + e[2:-3] for e in MANY] + ["d after"]), builds=("native",)),
     row("standard input a directory: the first read fails and the run ends",
         stdin="directory", output=FAREWELL, builds=("native",)),
+    # Wine keeps the directory by its name, which is gone: the same 3.
     row("mkdir in a current directory removed under the shell",
         Do(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
         send("exit\n"), fixture=["d gone"], cwd="gone",
-        output=MKDIR + error_line(3) + FAREWELL, tree=[], builds=("native",)),
+        output=MKDIR + error_line(3) + FAREWELL, tree=[]),
+    # POSIX still has the directory in use; Wine finds no such name.
+    row("rddir . in a current directory removed under the shell: 32 on POSIX, 2 under Wine",
+        Do(lambda session: os.rmdir(session.directory)), send("rddir\n"), send(".\n"),
+        send("exit\n"), fixture=["d gone"], cwd="gone",
+        output=RDDIR + error_line(32) + FAREWELL, tree=[],
+        win32=dict(output=RDDIR + error_line(2) + FAREWELL)),
+    # Started there, the Windows build runs at the root instead, where mkdir
+    # and rddir would act too (the row's root is read-only).
+    row("started in a directory removed before it started: POSIX lists nothing, Wine the root",
+        send("dir\n"), driver="mkdir gone && cd gone && rmdir ../gone && exec tarnwick",
+        output=FAREWELL, win32=dict(output=DOTS + listing_of_root("win32") + FAREWELL)),
+    # Wine starts the Windows build in its prefix's C:\ instead, where the
+    # rows cannot follow: Wine runs for the prefix's owner alone.
+    row("mkdir in a current directory the shell may not read or write: Error code = 5",
+        send("mkdir\n"), send("x\n"), send("exit\n"),
+        fixture=["d sealed", "unreadable sealed"], cwd="sealed", unprivileged=True,
+        output=MKDIR + error_line(5) + FAREWELL, builds=("native",)),
     # A removed directory reads as holding nothing, not even . and ..: the
     # search that finds nothing gives back all it took.
     row("dir in a current directory removed under the shell: nothing is listed",
@@ -174,3 +194,44 @@ READ_ONLY = [
 
 ROWS += [answer_row(dataclasses.replace(answer, options=dict(read_only=True, builds=("native",))))
          for answer in READ_ONLY]
+
+
+def shell_process(session):
+    """The shell's own process: natively its program's; under Wine the one
+    that Wine starts with the .exe's path as its first argument."""
+    found = session.shell_pid()
+    wanted = session.target.command[-1].encode()
+    for owner, _ in tasks_of(session.process.pid) if found is None else ():
+        try:
+            with open("/proc/%d/cmdline" % owner, "rb") as handle:
+                if handle.read().split(b"\0")[0] == wanted:
+                    return owner
+        except OSError:
+            continue
+    return found
+
+
+def signal_shell(number):
+    return Do(lambda session: os.kill(shell_process(session), number))
+
+
+# Signals while the shell waits, with a success pending. Natively the shell
+# ends by the signal, which the sandbox reports as 128 + its number, and the
+# pending text is lost. Wine ignores SIGUSR1, and ends at SIGQUIT with
+# status 0. (SIGQUIT natively dumps core, wherever the machine's settings
+# put it: Wine's row alone. Wine takes SIGINT for Ctrl+C, and its thread
+# for that ends the process with 0 while the shell's read, broken off,
+# ends the session with 1: which is first is the scheduler's, so the Windows
+# build has no SIGINT row.)
+ROWS += [
+    row("SIGINT with a success pending: the shell ends by the signal, and the success is lost",
+        send("mkdir\n"), send("a\n"), signal_shell(signal.SIGINT), output=MKDIR,
+        status=128 + signal.SIGINT, tree=["d a"], builds=("native",)),
+    row("SIGUSR1 with a success pending: killed on POSIX, ignored under Wine",
+        send("mkdir\n"), send("a\n"), signal_shell(signal.SIGUSR1), output=MKDIR,
+        status=128 + signal.SIGUSR1, tree=["d a"],
+        win32=dict(output=MKDIR + FAREWELL + SUCCESS, status=1)),
+    row("SIGQUIT under Wine: status 0, a pending success lost",
+        send("mkdir\n"), send("a\n"), signal_shell(signal.SIGQUIT), output=MKDIR, status=0,
+        tree=["d a"], builds=("win32",)),
+]

@@ -13,9 +13,11 @@ def injected(name, *steps, inject, **options):
 
 
 # errno -> the Windows number, as a failed mkdir shows it. Every line of
-# the table, so that a changed number shows here.
+# the table, so that a changed number shows here; but ENOENT under a parent
+# that is there is mkdir's own: the name not found (the table's 3 is for a
+# missing parent, as "mkdir nope/sub" shows).
 ERRNO_NUMBERS = [
-    ("EPERM", 5), ("ENOENT", 3), ("EIO", 31), ("EBADF", 6), ("ENOMEM", 8), ("EACCES", 5),
+    ("EPERM", 5), ("ENOENT", 2), ("EIO", 31), ("EBADF", 6), ("ENOMEM", 8), ("EACCES", 5),
     ("EBUSY", 170), ("EEXIST", 183), ("ENOTDIR", 3), ("EISDIR", 1), ("EINVAL", 87),
     ("ENFILE", 4), ("EMFILE", 4), ("EFBIG", 112), ("ENOSPC", 112), ("EROFS", 5),
     ("EPIPE", 232), ("ENAMETOOLONG", 206), ("ENOTEMPTY", 145), ("ELOOP", 1921),
@@ -30,6 +32,12 @@ ROWS = [
              output=MKDIR + error_line(number) + FAREWELL, tree=[])
     for errno, number in ERRNO_NUMBERS
 ]
+
+# The parent of a name at the root is the root itself.
+ROWS.append(
+    injected("mkdir failing with ENOENT for a name at the root: Error code = 2",
+             send("mkdir\n"), send("/tarnwick-row-no-such-name\n"), send("exit\n"),
+             inject=("mkdir:error=ENOENT",), output=MKDIR + error_line(2) + FAREWELL))
 
 # rmdir's own refinements: a busy directory or any other fault is what the
 # name shows first, and only then the table's number.

@@ -25,6 +25,13 @@ ROWS = [
         output=DOTS + "README\t(1)\nDirectory :caf\xc3\xa9\n" + FAREWELL,
         # A narrow call shows a UTF-8 name in the ANSI code page, 1252 here.
         win32=dict(output=DOTS + "README\t(1)\nDirectory :caf\xe9\n" + FAREWELL)),
+    # Anything else the ANSI code page cannot show, invalid UTF-8 included,
+    # is a question mark there.
+    row("names another program made in UTF-8, or in no encoding, are listed byte for byte",
+        send("dir\n"), send("exit\n"), fixture=["d \xe2\x82\xac", "d ch\xe2\x9c\x93", "d bad\xff"],
+        output=DOTS + "Directory :\xe2\x82\xac\nDirectory :ch\xe2\x9c\x93\nDirectory :bad\xff\n"
+        + FAREWELL,
+        win32=dict(output=DOTS + "Directory :\x80\nDirectory :ch?\nDirectory :bad?\n" + FAREWELL)),
     row("a file of 4 GiB and 5 bytes shows its whole size",
         send("dir\n"), send("exit\n"), fixture=["f big 4294967301", "f four 4294967296"],
         output=DOTS + "big\t(4294967301)\nfour\t(4294967296)\n" + FAREWELL),
@@ -35,7 +42,17 @@ ROWS = [
                + FAREWELL),
     row("a dangling symbolic link shows as an empty file",
         send("dir\n"), send("exit\n"), fixture=["link broken -> nowhere"],
-        output=DOTS + "broken\t(0)\n" + FAREWELL, builds=("native",)),
+        output=DOTS + "broken\t(0)\n" + FAREWELL, win32=dict(output=DOTS + FAREWELL)),
+    # A name is written as it is, whatever it holds: a terminal takes its
+    # escape sequences and its CR as its own (the manual's BUGS).
+    row("names holding a terminal's escape sequences or a CR are listed byte for byte",
+        send("dir\n"), send("exit\n"), fixture=["d \x1b]0;title\x07", "d \x1b[2J", "f a\rb 1"],
+        output=DOTS + "Directory :\x1b]0;title\x07\nDirectory :\x1b[2J\na\rb\t(1)\n" + FAREWELL),
+    # Each link of a loop is listed as one that points nowhere; Wine leaves
+    # both out, as it does a dangling link.
+    row("a loop of symbolic links shows as two empty files",
+        send("dir\n"), send("exit\n"), fixture=["link l1 -> l2", "link l2 -> l1"],
+        output=DOTS + "l1\t(0)\nl2\t(0)\n" + FAREWELL, win32=dict(output=DOTS + FAREWELL)),
     row("the text after dir is never used",
         send("dir /w\n"), send("dir docs\n"), send("exit\n"), fixture=["d docs"],
         output=(DOTS + "Directory :docs\n") * 2 + FAREWELL),
@@ -79,15 +96,24 @@ ROWS += [
 ]
 
 
-def listing_of_root():
-    """What the native build lists at /, read off this machine: each entry
-    as what it points to, a dangling link as an empty file."""
+# What Wine leaves out of the root's listing, besides links that point
+# nowhere: the file systems of devices, processes and the kernel.
+WINE_HIDES_AT_ROOT = ("dev", "proc", "sys")
+
+
+def listing_of_root(build="native"):
+    """What a build lists at /, read off this machine: each entry as what it
+    points to; a dangling link as an empty file natively, and left out, with
+    what Wine hides, under Wine."""
     lines = []
     for name in sorted(os.listdir("/")):
+        if build == "win32" and name in WINE_HIDES_AT_ROOT:
+            continue
         try:
             status = os.stat(os.path.join("/", name))
         except OSError:
-            lines.append(name + "\t(0)\n")
+            if build == "native":
+                lines.append(name + "\t(0)\n")
             continue
         if stat.S_ISDIR(status.st_mode):
             lines.append("Directory :" + name + "\n")
@@ -101,4 +127,4 @@ def listing_of_root():
 ROWS.append(
     row("dir at the root of the file system lists no . or ..",
         send("dir\n"), send("exit\n"), cwd="/", output=listing_of_root() + FAREWELL,
-        builds=("native",)))
+        win32=dict(output=listing_of_root("win32") + FAREWELL)))

@@ -6,8 +6,12 @@ for that terminal, whose screen is compared rather than its bytes (it draws
 with cursor movements).
 """
 
-from rows import row, send, shows
-from texts import FAREWELL, MKDIR, PROMPTS, SUCCESS
+import os
+import time
+
+from proc import WRITE_CALL_X86_64, blocked_calls
+from rows import Do, row, send, shows
+from texts import DOTS, FAREWELL, MKDIR, PROMPTS, SUCCESS
 
 
 def on_terminal(name, *steps, output, **options):
@@ -66,4 +70,43 @@ ROWS += [
     on_terminal("an accented name typed at a console set to the ANSI code page",
                 send("mkdir\n"), send("caf\xc3\xa9\n"), send("exit\n"), output=TYPED_CAFE,
                 tree=["d caf\xc3\xa9"], code_page=1252, builds=("win32",)),
+]
+
+
+def hang_up(session):
+    """Closes the terminal under the shell. The shell does not have it for
+    its controlling terminal, so no SIGHUP comes: as where SIGHUP is
+    ignored."""
+    os.close(session.input_write)
+    session.input_write = session.output_read = None
+
+
+def paused_listing(session):
+    """Ctrl+S, then dir: the terminal holds the output, so the shell waits
+    to write the echo and its listing, and nothing shows; then Ctrl+Q."""
+    session.send(b"\x13dir\n")
+    deadline = time.monotonic() + 30
+    while not any(call == WRITE_CALL_X86_64 for _, call, _ in blocked_calls(session.process.pid)):
+        if time.monotonic() > deadline:
+            raise AssertionError("the shell never waited to write after Ctrl+S")
+        time.sleep(0.001)
+    session.drain()
+    if session.output:
+        raise AssertionError("shown while Ctrl+S held the output: %r" % session.output)
+    os.write(session.input_write, b"\x11")
+
+
+ROWS += [
+    # The reads find the terminal gone, the end of input; the farewell
+    # text cannot be written. (Wine's console ends with status 1.)
+    on_terminal("the terminal closed under the shell, with no SIGHUP: status 0",
+                send("mkdir\n"), send("a\n"), Do(hang_up), output=None, status=0,
+                tree=["d a"], builds=("native",)),
+    on_terminal("Ctrl+S holds the output until Ctrl+Q",
+                Do(paused_listing), send("exit\n"),
+                output="dir\n" + DOTS + "exit\n" + FAREWELL, builds=("native",)),
+    # Wine's console takes Ctrl+S and Ctrl+Q for bytes of the line.
+    on_terminal("Ctrl+S and Ctrl+Q on Wine's console: bytes of the line, which is no command",
+                send("\x13dir\n"), send("\x11exit\n"), send("exit\n"),
+                output="^Sdir\n^Qexit\nexit\n" + FAREWELL, builds=("win32",)),
 ]

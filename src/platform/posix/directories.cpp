@@ -59,6 +59,17 @@ bool parent_is_directory(const std::string& path) {
   return last_slash == std::string::npos || is_directory(path.substr(0, last_slash + 1));
 }
 
+// Whether the directory a new name would go in is there and in use: a
+// directory that was removed (the shell's own current one, say) has no links
+// left, and Windows knows a directory by its name, which is gone.
+// (The name has no trailing separator: resolve_dot_parts drops it.)
+bool parent_in_place(const std::string& path) {
+  const std::size_t last_slash = path.rfind('/');
+  const std::string parent = last_slash == std::string::npos ? "." : path.substr(0, last_slash + 1);
+  struct stat status = {};
+  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink > 0;
+}
+
 // The one look at a name rmdir would not remove, for rmdir_error: what
 // stands there now, without following a link, and for a missing name
 // whether its parent is there.
@@ -76,14 +87,20 @@ name_look look_at_name(const std::string& path) {
 
 // The new directory gets the default permissions, less the umask: the
 // POSIX counterpart of the default security Windows gives for null. mkdir's
-// errno needs no look at the name, as rmdir's does: for a name not yet made,
-// ENOENT and ENOTDIR can only be a part on the way (3), and EEXIST is
-// whatever stands there (183).
+// errno mostly needs no look at the name, as rmdir's does: ENOTDIR can only
+// be a part on the way (3), and EEXIST is whatever stands there (183). But
+// ENOENT under a parent that is there (/proc takes no new directory) is the
+// name not found, 2, as Windows says when only the last part is missing;
+// with the parent missing or removed, or an empty name, it is 3.
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
   if (std::strlen(lpPathName) > MAX_PATH) return fail_with(ERROR_FILENAME_EXCED_RANGE);
-  if (mkdir(resolve_dot_parts(lpPathName).c_str(), 0777) == 0) return TRUE;
-  set_last_error_from_errno();
-  return FALSE;
+  const std::string path = resolve_dot_parts(lpPathName);
+  if (mkdir(path.c_str(), 0777) == 0) return TRUE;
+  const int error = errno;
+  if (error == ENOENT && !path.empty() && parent_in_place(path)) {
+    return fail_with(ERROR_FILE_NOT_FOUND);
+  }
+  return fail_with(win32_error_from_errno(error));
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName) {
