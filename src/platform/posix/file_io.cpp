@@ -15,9 +15,9 @@
 namespace {
 
 // select, for a process that may have no descriptor open at all: it takes
-// descriptors below FD_SETSIZE whatever the limit, and the standard ones are.
+// any descriptor below FD_SETSIZE whatever the limit, and the only ones
+// waited for are the standard input and output.
 bool select_for(int descriptor, short events) {
-  if (descriptor >= FD_SETSIZE) return false;
   for (;;) {
     fd_set ready;
     FD_ZERO(&ready);
