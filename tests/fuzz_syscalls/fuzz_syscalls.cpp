@@ -378,10 +378,6 @@ BOOL FindClose(HANDLE hFindFile) {
 
 namespace {
 
-call_faults& faults_of(std::map<unsigned, call_faults>& faults, unsigned number) {
-  return faults[number];
-}
-
 void add_transients(call_faults& faults, unsigned value) {
   const unsigned count = 1 + (value & 7);
   const unsigned pattern = (value >> 3) & 3;
@@ -416,13 +412,11 @@ std::size_t read_world(const std::uint8_t* data, std::size_t size, kernel_world&
     const unsigned number = byte(at + 1);
     const unsigned value = byte(at + 2);
     switch (kind) {
-      case 0: add_transients(faults_of(world.read_faults, number), value); break;
-      case 1: add_transients(faults_of(world.write_faults, number), value); break;
-      case 2:
-        faults_of(world.write_faults, number).transient.push_back(-1 - static_cast<int>(value));
-        break;
-      case 3: faults_of(world.read_faults, number).lasting = pick(read_errnos, value); break;
-      case 4: faults_of(world.write_faults, number).lasting = pick(write_errnos, value); break;
+      case 0: add_transients(world.read_faults[number], value); break;
+      case 1: add_transients(world.write_faults[number], value); break;
+      case 2: world.write_faults[number].transient.push_back(-1 - static_cast<int>(value)); break;
+      case 3: world.read_faults[number].lasting = pick(read_errnos, value); break;
+      case 4: world.write_faults[number].lasting = pick(write_errnos, value); break;
       case 5: world.mkdir_faults[number] = pick(mkdir_errnos, value); break;
       case 6: world.rmdir_faults[number] = pick(rmdir_errnos, value); break;
       default:

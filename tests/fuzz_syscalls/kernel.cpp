@@ -379,6 +379,8 @@ int __wrap_close(int descriptor) {
   return 0;
 }
 
+// The stand-in asks F_GETFD, which takes no argument, and F_DUPFD_CLOEXEC;
+// the third argument is taken as the C library's own wrapper takes it.
 int __wrap_fcntl(int descriptor, int command, ...) {
   va_list arguments;
   va_start(arguments, command);
