@@ -17,14 +17,15 @@ def injected(name, *steps, inject, **options):
 
 
 def stopped_if_reading(session):
-    """Waits until the shell has ended, as it must by now; one that reads on
-    instead is stopped, so that its status shows it. Under strace a read
-    shows in /proc while strace holds it at its start, before the injected
-    failure: only a shell asleep in the read is waiting for input."""
+    """Waits until the shell has ended, as it must by now; one that reads or
+    waits for input on instead is stopped, so that its status shows it.
+    Under strace a call shows in /proc while strace holds it at its start,
+    before the injected failure: only a shell asleep in it is waiting."""
     deadline = time.monotonic() + 30
     while session.process.poll() is None and time.monotonic() < deadline:
         shell = session.shell_pid()
-        if any(owner == shell and call in READ_CALLS_X86_64 and descriptor == 0
+        if any(owner == shell and ((call in READ_CALLS_X86_64 and descriptor == 0)
+                                   or call in session.poll_calls)
                for owner, call, descriptor in blocked_calls(session.process.pid)) and \
                 status_text(shell, "State").startswith("S"):
             session.process.send_signal(signal.SIGKILL)
@@ -184,8 +185,8 @@ ROWS += [
                      "pselect6:error=EINTR:when=1"), output=MKDIR + FAREWELL + SUCCESS,
              tree=["d a"]),
     injected("a wait that poll refuses and select fails ends the run as the end of input does",
-             inject=("read:error=EAGAIN:when=1", "poll:error=EINVAL:when=1",
-                     "pselect6:error=ENOMEM:when=1"), output=FAREWELL),
+             Do(stopped_if_reading), inject=("read:error=EAGAIN:when=1", "poll:error=EINVAL:when=1",
+                                             "pselect6:error=ENOMEM:when=1"), output=FAREWELL),
     injected("a farewell write whose wait poll refuses waits in select, then writes",
              send("exit\n"), inject=("write:error=EAGAIN:when=1", "poll:error=EINVAL:when=1"),
              output=FAREWELL),

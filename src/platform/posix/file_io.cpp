@@ -19,8 +19,7 @@ namespace {
 // waited for are the standard input and output.
 bool select_for(int descriptor, short events) {
   for (;;) {
-    fd_set ready;
-    FD_ZERO(&ready);
+    fd_set ready = {};
     FD_SET(descriptor, &ready);
     fd_set* const reading = events == POLLIN ? &ready : nullptr;
     fd_set* const writing = events == POLLIN ? nullptr : &ready;
