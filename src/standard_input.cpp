@@ -30,9 +30,16 @@ bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '
 // std::cin reads through C stdio's buffer for standard input, so the rest is
 // dropped there, straight from the buffer: through std::cin every byte would
 // also flush std::cout (the tie), for what may be gigabytes.
+//
+// A failed read is the end of the input here as everywhere. std::cin does
+// not say so when the read failed just as the word filled the buffer (it
+// looked one byte past the word), and the C library reads again after a
+// failed read, so the failure is taken from stdio's own flag. Once the
+// input has ended or failed, nothing more is read from it.
 void drop_rest_of_word() {
-  if (!std::cin.good()) return;
   std::FILE* const input = stdin;
+  if (std::ferror(input) != 0) std::cin.setstate(std::ios::eofbit);
+  if (!std::cin.good()) return;
   int next = read_byte_unlocked(input);
   while (next != EOF && !is_white_space(next)) next = read_byte_unlocked(input);
   if (next == EOF) {

@@ -2,8 +2,9 @@
 """Plants faults in the shell one at a time and fuzzes each from the corpus.
 
 For each fault below: the fault is written into a scratch copy of the
-source (never into the tree this script is in), the fuzz target is built
-there, and the fuzzer runs from the committed corpus for at most SECONDS
+source (never into the tree this script is in), the fuzz target that must
+find it is built there (fuzz_shell, or for the stand-in's own faults
+fuzz_syscalls), and the fuzzer runs from its committed corpus for at most SECONDS
 (90 by default). Prints one Markdown table row per fault: whether the
 fuzzer found it, after how many seconds and executions. The scratch copy
 is removed at the end, also when the run is interrupted.
@@ -73,9 +74,29 @@ FAULTS = [
      "  read_and_write_through(std::cout, stdout", "  if (false) read_and_write_through(std::cout, stdout"),
 ]
 
+# Faults of the POSIX stand-in's own kinds, for the target that runs its
+# code over a world of system calls (tests/fuzz_syscalls/).
+STAND_IN_FAULTS = [
+    ("a write's retry after a short write starting again from the first byte",
+     "src/platform/posix/file_io.cpp", "write(descriptor, bytes + written,", "write(descriptor, bytes,"),
+    ("a read that retries once only", "src/platform/posix/file_io.cpp",
+     "  for (;;) {\n    const ssize_t got", "  for (int tries = 0; tries < 2; ++tries) {\n    const ssize_t got"),
+    ("mkdir with mode 0755", "src/platform/posix/directories.cpp",
+     ".c_str(), 0777)", ".c_str(), 0755)"),
+    ("at the root every name that begins with a dot skipped", "src/platform/posix/find_files.cpp",
+     "found.at_root && is_dot_entry(entry->d_name)", "found.at_root && entry->d_name[0] == '.'"),
+    ("the wait giving up where poll refuses under a limit of 0", "src/platform/posix/file_io.cpp",
+     "    if (errno == EINVAL) return select_for(descriptor, events);\n", ""),
+    ("a failed read as a name fills the buffer forgotten", "src/standard_input.cpp",
+     "  if (std::ferror(input) != 0) std::cin.setstate(std::ios::eofbit);\n", ""),
+]
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 CORPUS = os.path.join(HERE, "corpus")
+SYSCALLS_CORPUS = os.path.join(ROOT, "tests", "fuzz_syscalls", "corpus")
+# Each list of faults, the target that must find them, and its corpus.
+TARGETS = [(FAULTS, "fuzz_shell", CORPUS), (STAND_IN_FAULTS, "fuzz_syscalls", SYSCALLS_CORPUS)]
 
 
 def copy_source(scratch):
@@ -89,14 +110,14 @@ def copy_source(scratch):
         shutil.copy2(os.path.join(ROOT, name), target)
 
 
-def build(source, build_dir):
-    built = subprocess.run(["cmake", "--build", build_dir, "--target", "fuzz_shell", "-j", "6"],
+def build(source, build_dir, target):
+    built = subprocess.run(["cmake", "--build", build_dir, "--target", target, "-j", "6"],
                            cwd=source, capture_output=True, text=True)
     if built.returncode != 0:
         sys.exit(built.stdout + built.stderr + "the fuzz target did not build")
 
 
-def fuzz(fuzzer, work, seconds, runs=None, corpus=(CORPUS,)):
+def fuzz(fuzzer, work, seconds, runs=None, corpus=()):
     """Returns (found, seconds taken, executions)."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -138,33 +159,36 @@ def main():
         # Without -Werror: a planted fault may leave a helper unused.
         subprocess.run(["cmake", "--preset", "asan", "-B", build_dir],
                        cwd=source, check=True, stdout=subprocess.DEVNULL)
-        build(source, build_dir)
-        fuzzer = os.path.join(build_dir, "tests", "fuzz_shell")
-        if fuzz(fuzzer, work, arguments.seconds, runs=0)[0]:
-            sys.exit("the unplanted fuzz target fails on its own corpus")
+        for _, target, corpus in TARGETS:
+            build(source, build_dir, target)
+            if fuzz(os.path.join(build_dir, "tests", target), work, arguments.seconds, runs=0,
+                    corpus=(corpus,))[0]:
+                sys.exit("the unplanted %s fails on its own corpus" % target)
         print("| planted fault | found | after | executions |")
         print("|---|---|---|---|")
         missed = 0
-        for what, name, text, planted in FAULTS:
-            if arguments.only and arguments.only not in what:
-                continue
-            path = os.path.join(source, name)
-            with open(path) as file:
-                original = file.read()
-            if original.count(text) != 1:
-                sys.exit("%s: the text of '%s' is not there once" % (name, what))
-            try:
-                with open(path, "w") as file:
-                    file.write(original.replace(text, planted))
-                build(source, build_dir)
-                found, taken, executions = fuzz(fuzzer, work, arguments.seconds,
-                                                corpus=() if arguments.from_empty else (CORPUS,))
-            finally:
-                with open(path, "w") as file:
-                    file.write(original)
-            missed += not found
-            print("| %s (`%s`) | %s | %.1f s | %s |" % (what, name, "yes" if found else "no",
-                                                       taken, executions), flush=True)
+        for faults, target, corpus in TARGETS:
+            for what, name, text, planted in faults:
+                if arguments.only and arguments.only not in what:
+                    continue
+                path = os.path.join(source, name)
+                with open(path) as file:
+                    original = file.read()
+                if original.count(text) != 1:
+                    sys.exit("%s: the text of '%s' is not there once" % (name, what))
+                try:
+                    with open(path, "w") as file:
+                        file.write(original.replace(text, planted))
+                    build(source, build_dir, target)
+                    found, taken, executions = fuzz(
+                        os.path.join(build_dir, "tests", target), work, arguments.seconds,
+                        corpus=() if arguments.from_empty else (corpus,))
+                finally:
+                    with open(path, "w") as file:
+                        file.write(original)
+                missed += not found
+                print("| %s (`%s`, %s) | %s | %.1f s | %s |" % (
+                    what, name, target, "yes" if found else "no", taken, executions), flush=True)
         sys.exit(1 if missed else 0)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

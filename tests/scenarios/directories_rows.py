@@ -349,6 +349,11 @@ ROWS.append(answer_row(
     Answer("mkdir", "new", "success", title="a new directory has every permission the umask "
            "leaves", tree=["d new"],
            options=dict(umask=0o027, check=mode_is(0o750, "new"), builds=("native",)))))
+# Under a umask of 0 every permission shows: a mode short of 0777 would.
+ROWS.append(answer_row(
+    Answer("mkdir", "open", "success", title="a new directory under a umask of 0 has every "
+           "permission", tree=["d open"],
+           options=dict(umask=0, check=mode_is(0o777, "open"), builds=("native",)))))
 
 # A name is also tested as a command in the same pass.
 ROWS += [

@@ -4,12 +4,33 @@ and writes, and a search that cannot start or go on. Native static build
 only: the calls are counted from the start of the process, and a dynamic
 program's loader makes calls of its own first."""
 
-from rows import row, send
+import signal
+import time
+
+from proc import READ_CALLS_X86_64, blocked_calls, status_text
+from rows import Do, row, send
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 
 def injected(name, *steps, inject, **options):
     return row(name, *steps, inject=inject, builds=("native",), **options)
+
+
+def stopped_if_reading(session):
+    """Waits until the shell has ended, as it must by now; one that reads or
+    waits for input on instead is stopped, so that its status shows it.
+    Under strace a call shows in /proc while strace holds it at its start,
+    before the injected failure: only a shell asleep in it is waiting."""
+    deadline = time.monotonic() + 30
+    while session.process.poll() is None and time.monotonic() < deadline:
+        shell = session.shell_pid()
+        if any(owner == shell and ((call in READ_CALLS_X86_64 and descriptor == 0)
+                                   or call in session.poll_calls)
+               for owner, call, descriptor in blocked_calls(session.process.pid)) and \
+                status_text(shell, "State").startswith("S"):
+            session.process.send_signal(signal.SIGKILL)
+            return
+        time.sleep(0.001)
 
 
 # errno -> the Windows number, as a failed mkdir shows it. Every line of
@@ -99,6 +120,16 @@ ROWS += [
              output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
     injected("a name read that fails ends the run as the end of input does, making nothing",
              send("mkdir\n"), inject=("read:error=EIO:when=2",), output=MKDIR + FAREWELL),
+    # A read that fails just as the name fills its 1000 bytes (the input
+    # stream looks one byte past them), or just after a word with no white
+    # space, still ends the run: nothing more is read.
+    injected("a name read that fails as the name fills 1000 bytes: Error code = 206, and the "
+             "run ends", send("mkdir\n"), send("a" * 1000), Do(stopped_if_reading),
+             inject=("read:error=EIO:when=4",), output=MKDIR + error_line(206) + FAREWELL),
+    injected("a name read that fails right after a word with no white space: the word is made, "
+             "and the run ends", send("mkdir\n"), send("abc"), Do(stopped_if_reading),
+             inject=("read:error=EIO:when=3",), output=MKDIR + FAREWELL + SUCCESS,
+             tree=["d abc"]),
     injected("a name read that would block waits, then reads",
              send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=2",),
              output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
@@ -126,6 +157,47 @@ ROWS += [
     injected("a listing line's write that would block waits, then writes",
              send("dir\n"), send("exit\n"), inject=("write:error=EAGAIN:when=1",),
              output=DOTS + FAREWELL),
+    # Two or more in a row: a retry that gives up after one would end the
+    # run at the first command, or lose the line.
+    injected("a command read interrupted twice in a row is read again",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=1..2",),
+             output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
+    injected("a command read that would block three times in a row waits each time",
+             send("mkdir\n"), send("a\n"), send("exit\n"),
+             inject=("read:error=EAGAIN:when=1..3",), output=MKDIR + FAREWELL + SUCCESS,
+             tree=["d a"]),
+    # (strace keeps one rule for each call: the last given.)
+    injected("a name read interrupted three times in a row is read again",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EINTR:when=2..4",),
+             output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
+    injected("a name read that would block twice in a row waits each time",
+             send("mkdir\n"), send("a\n"), send("exit\n"), inject=("read:error=EAGAIN:when=2..3",),
+             output=MKDIR + FAREWELL + SUCCESS, tree=["d a"]),
+    injected("a farewell write interrupted twice in a row is written again",
+             send("exit\n"), inject=("write:error=EINTR:when=1..2",), output=FAREWELL),
+    injected("a listing line's write that would block twice in a row waits each time",
+             send("dir\n"), send("exit\n"), inject=("write:error=EAGAIN:when=1..2",),
+             output=DOTS + FAREWELL),
+    # A short write of some bytes: the rest goes on from the byte after them.
+    # (strace answers for the kernel, which writes nothing of them.)
+    injected("a farewell write that takes 5 bytes is carried on from the sixth",
+             send("exit\n"), inject=("write:retval=5:when=1",), output=FAREWELL[5:]),
+    injected("a listing line's write that takes 3 bytes is carried on from the fourth",
+             send("dir\n"), send("exit\n"), inject=("write:retval=3:when=1",),
+             output=DOTS[3:] + FAREWELL),
+    # Where poll refuses (as under an open-file limit of 0, which strace
+    # cannot start under), the wait is select's: glibc's select is pselect6.
+    injected("a wait that poll refuses is select's, and an interrupted one is waited again",
+             send("mkdir\n"), send("a\n"), send("exit\n"),
+             inject=("read:error=EAGAIN:when=1", "poll:error=EINVAL:when=1",
+                     "pselect6:error=EINTR:when=1"), output=MKDIR + FAREWELL + SUCCESS,
+             tree=["d a"]),
+    injected("a wait that poll refuses and select fails ends the run as the end of input does",
+             Do(stopped_if_reading), inject=("read:error=EAGAIN:when=1", "poll:error=EINVAL:when=1",
+                                             "pselect6:error=ENOMEM:when=1"), output=FAREWELL),
+    injected("a farewell write whose wait poll refuses waits in select, then writes",
+             send("exit\n"), inject=("write:error=EAGAIN:when=1", "poll:error=EINVAL:when=1"),
+             output=FAREWELL),
     injected("a farewell write whose wait fails: status 0",
              send("exit\n"), inject=("write:error=EAGAIN:when=1", "poll:error=ENOMEM:when=1"),
              output="", status=0),

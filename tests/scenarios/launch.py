@@ -30,7 +30,7 @@ def shell_wrapper(launch, command):
     script = ["exec " + redirections] if redirections else []
     if launch.file_size_limit:
         script.append("ulimit -f %d" % launch.file_size_limit)
-    if launch.descriptor_limit:
+    if launch.descriptor_limit is not None:
         script.append("ulimit -n %d" % launch.descriptor_limit)
     if launch.umask is not None:
         script.append("umask %03o" % launch.umask)
@@ -103,5 +103,5 @@ def launch_command(target, launch, directory, scratch):
     # A read-only row's own directory is read-only within its scratch.
     command = sandboxed(shell_wrapper(launch, command), os.path.join(directory, launch.cwd),
                         writable, read_only=[directory] if launch.read_only else [],
-                        own_processes=target.build != "win32")
+                        own_processes=target.build != "win32", made_root=launch.made_root)
     return command, env

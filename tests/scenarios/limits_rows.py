@@ -1,8 +1,33 @@
 """The shell under the tightest limits a process can be given. Native
 static build only: a sanitizer's runtime needs descriptors of its own."""
 
-from rows import row, send
-from texts import DOTS, FAREWELL, RDDIR, error_line
+import os
+import time
+
+from proc import WRITE_CALL_X86_64, blocked_calls
+from rows import Do, row, send
+from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
+
+
+def fill_output_then_exit(session):
+    """Makes the shell's output non-blocking and fills it, then sends exit,
+    and waits until the shell waits to write its farewell (or has ended,
+    having given up): only then is the output read again."""
+    session.set_output_blocking(False)
+    for piece in (b"." * 4096, b"."):  # pages while they fit, then the last bytes
+        try:
+            while True:
+                os.write(session._output_write, piece)
+        except BlockingIOError:
+            pass
+    os.write(session.input_write, b"exit\n")
+    shell = session.shell_pid()
+    deadline = time.monotonic() + 30
+    while session.process.poll() is None and time.monotonic() < deadline:
+        if any(call == WRITE_CALL_X86_64 or (call in session.poll_calls and owner == shell)
+               for owner, call, _ in blocked_calls(session.process.pid)):
+            return
+        time.sleep(0.001)
 
 ROWS = [
     # With descriptors 0-2 taken, the search gets the last one allowed, and
@@ -28,4 +53,16 @@ ROWS = [
         fixture=["d full", "f full/x 1"], read_only=True, stderr_closed=True, descriptor_limit=3,
         output=DOTS + "Directory :full\n" + RDDIR + error_line(145) + FAREWELL,
         builds=("native",)),
+]
+
+# poll refuses to watch a descriptor when the open-file limit is 0, and a
+# shell that gave up there would take a non-blocking input for its end, or
+# drop what it writes to a full output.
+ROWS += [
+    row("standard input left non-blocking under a limit of 0 descriptors: every read waits",
+        send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking", descriptor_limit=0,
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d a"], builds=("native",)),
+    row("standard output non-blocking and full for a moment under a limit of 0 descriptors: "
+        "the farewell waits and goes out", Do(fill_output_then_exit), descriptor_limit=0,
+        output=None, status=1, builds=("native",)),
 ]

@@ -4,6 +4,7 @@ import os
 import stat
 
 from rows import Do, row, send
+from sandbox import MADE_ROOT_DIRECTORIES
 from texts import DOTS, FAREWELL, MKDIR, SUCCESS
 
 
@@ -128,3 +129,11 @@ ROWS.append(
     row("dir at the root of the file system lists no . or ..",
         send("dir\n"), send("exit\n"), cwd="/", output=listing_of_root() + FAREWELL,
         win32=dict(output=listing_of_root("win32") + FAREWELL)))
+
+# The same at a root that holds a dot entry whatever machine runs the row:
+# only "." and ".." are left out there, not every name with a dot.
+ROWS.append(
+    row("dir at a root of the sandbox's making lists its dot entry, and no . or ..",
+        send("dir\n"), send("exit\n"), made_root=True,
+        output="".join("Directory :%s\n" % name for name in MADE_ROOT_DIRECTORIES) + FAREWELL,
+        builds=("native",)))

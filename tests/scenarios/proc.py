@@ -6,11 +6,12 @@ import os
 # The system calls the tests watch for, by their numbers: here and nowhere
 # else. The read calls a process blocked reading may be in (read, pread64
 # and readv) on x86_64 and on i386 (a 32-bit Windows program under Wine);
-# write; the waits for a descriptor to be ready (poll, ppoll); and wait4.
+# write; the waits for a descriptor to be ready (poll, ppoll, and select and
+# pselect6, where poll refuses under an open-file limit of 0); and wait4.
 READ_CALLS_X86_64 = frozenset({0, 17, 19})
 READ_CALLS_I386 = frozenset({3, 145, 180})
 WRITE_CALL_X86_64 = 1
-POLL_CALLS_X86_64 = frozenset({7, 271})
+POLL_CALLS_X86_64 = frozenset({7, 271, 23, 270})
 WAIT4_CALL_X86_64 = 61
 
 
@@ -89,3 +90,16 @@ def status_field(pid, name, task=""):
     except OSError:
         pass
     return -1
+
+
+def status_text(pid, name):
+    """A field of /proc/PID/status as text ("S (sleeping)" for State); ""
+    when the process or the field is gone."""
+    try:
+        with open("/proc/%d/status" % pid) as handle:
+            for line in handle:
+                if line.startswith(name + ":"):
+                    return line.split(":", 1)[1].strip()
+    except (OSError, TypeError):
+        pass
+    return ""

@@ -57,8 +57,12 @@ class Launch:
     # tests run as root.
     unprivileged: bool = False
     read_only: bool = False  # the row's directory mounted read-only
+    # The shell started at a root of the sandbox's own making, which holds
+    # the folders a program needs (the machine's own under /host) and a
+    # dot entry of its own, rather than at the machine's root.
+    made_root: bool = False
     file_size_limit: int = 0  # ulimit -f, in 512-byte blocks
-    descriptor_limit: int = 0  # ulimit -n
+    descriptor_limit: int = None  # ulimit -n; None: the runner's
     umask: int = None  # the shell's umask; None: the runner's
     # The Windows console's code pages, set with chcp before the shell
     # starts (Windows build, on a terminal); 0 leaves the console's own.

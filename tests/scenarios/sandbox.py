@@ -51,9 +51,26 @@ def writing_only(writable, read_only=(), own_processes=False):
     return options
 
 
-def sandboxed(command, cwd, writable, read_only=(), own_processes=True):
+# A root of the sandbox's own making: the machine's file system, read-only,
+# under /host, the links a program needs to run (its loader and libraries
+# are in /usr), and a dot entry the root holds of its own.
+MADE_ROOT = ["--ro-bind", "/", "/host", "--symlink", "host/usr", "/usr",
+             "--symlink", "usr/bin", "/bin", "--symlink", "usr/lib", "/lib",
+             "--symlink", "usr/lib64", "/lib64", "--dir", "/.made-by-the-sandbox"]
+# What a listing of that root shows (proc is the sandbox's own /proc).
+MADE_ROOT_DIRECTORIES = [".made-by-the-sandbox", "bin", "host", "lib", "lib64", "proc", "usr"]
+
+
+def sandboxed(command, cwd, writable, read_only=(), own_processes=True, made_root=False):
     """command, a shell under test, in the sandbox: it ends with the thread
-    that started it, and after LIFETIME seconds at the latest."""
+    that started it, and after LIFETIME seconds at the latest. With
+    made_root, it starts at the root MADE_ROOT makes (its program by its
+    path under /host), and nothing is writable."""
+    if made_root:
+        return ["bwrap"] + MADE_ROOT + ["--unshare-pid", "--proc", "/proc", "--die-with-parent",
+                                        "--chdir", "/", "--", "timeout", "--signal=KILL",
+                                        str(LIFETIME), "/host" + os.path.realpath(command[0])
+                                        ] + command[1:]
     return writing_only(writable, read_only, own_processes) + [
         "--die-with-parent", "--chdir", cwd, "--",
         "timeout", "--signal=KILL", str(LIFETIME)] + command

@@ -4,6 +4,7 @@
 // flag is left as that program set it. The streams read and write through
 // these two as well (standard_streams.cpp).
 #include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +14,27 @@
 
 namespace {
 
-// Waits until the descriptor is ready; false when even the wait fails.
+// select, for a process that may have no descriptor open at all: it takes
+// any descriptor below FD_SETSIZE whatever the limit, and the only ones
+// waited for are the standard input and output.
+bool select_for(int descriptor, short events) {
+  for (;;) {
+    fd_set ready = {};
+    FD_SET(descriptor, &ready);
+    fd_set* const reading = events == POLLIN ? &ready : nullptr;
+    fd_set* const writing = events == POLLIN ? nullptr : &ready;
+    if (select(descriptor + 1, reading, writing, nullptr, nullptr) != -1) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Waits until the descriptor is ready; false when even the wait fails. poll
+// refuses to watch more descriptors than the open-file limit allows
+// (EINVAL), so under a limit of 0 the wait is select's.
 bool wait_for(int descriptor, short events) {
   pollfd waiting = {descriptor, events, 0};
   while (poll(&waiting, 1, -1) == -1) {
+    if (errno == EINVAL) return select_for(descriptor, events);
     if (errno != EINTR) return false;
   }
   return true;
