@@ -225,6 +225,19 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   return written;
 }
 
+namespace {
+
+// Windows tells a missing last part (2) from a missing way to it (3): a
+// mkdir refused with ENOENT under a directory that is there is the former.
+const char* mkdir_meaning(int error, const std::string& path) {
+  if (error != ENOENT || path.empty()) return meaning_of(error);
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return world_directory_in_place(parent) ? "the name does not exist" : meaning_of(error);
+}
+
+}  // namespace
+
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
   kernel.directory_call_made = false;
   const BOOL made = stand_in_CreateDirectoryA(lpPathName, lpSecurityAttributes);
@@ -236,7 +249,7 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
     expect_number("CreateDirectoryA", "the name is longer than 260");
   } else if (kernel.directory_call_errno != 0) {
     if (made) finding("CreateDirectoryA succeeded where mkdir failed");
-    expect_number("CreateDirectoryA", meaning_of(kernel.directory_call_errno));
+    expect_number("CreateDirectoryA", mkdir_meaning(kernel.directory_call_errno, kernel.made_path));
   } else if (!made) {
     finding("CreateDirectoryA failed where mkdir made the directory");
   } else if (kernel.tree[kernel.made_path].mode != (0777 & ~kernel.umask)) {

@@ -130,6 +130,8 @@ int look_up(const char* name, struct stat* status, bool follow) {
   const std::string path = without_trailing_slashes(name, &trailing);
   if (path == ".") {
     fill_directory_stat(status, current_inode);
+    // A directory removed while in use has no links left.
+    if (kernel.directory_gone) status->st_nlink = 0;
     return 0;
   }
   if (path == "..") {
@@ -218,6 +220,12 @@ int wait_answer() {
 
 }  // namespace
 
+bool world_directory_in_place(const std::string& path) {
+  struct stat status;
+  return look_up(path.c_str(), &status, true) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_nlink > 0;
+}
+
 bool world_lookup(const std::string& name, kernel_entry* entry) {
   const auto found = kernel.tree.find(name);
   if (found == kernel.tree.end() || found->second.dangling) return false;
@@ -299,13 +307,13 @@ int __wrap_mkdir(const char* name, mode_t mode) {
     }
   }
   kernel.directory_call_errno = error;
+  kernel.made_path = path;
   if (error != 0) return fail(error);
   kernel_entry made;
   made.directory = true;
   made.mode = mode & ~kernel.umask & 07777;
   made.inode = kernel.next_inode++;
   kernel.tree[path] = made;
-  kernel.made_path = path;
   return 0;
 }
 

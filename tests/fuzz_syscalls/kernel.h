@@ -109,4 +109,7 @@ extern std::jmp_buf process_end;
 // false when it cannot be looked at (a dangling link).
 bool world_lookup(const std::string& name, kernel_entry* entry);
 
+// Whether a directory is there at path, following links, and not removed.
+bool world_directory_in_place(const std::string& path);
+
 #endif
