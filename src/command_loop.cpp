@@ -4,8 +4,8 @@
 // The tests run in a fixed order, each on the buffer's current content, and a
 // match does not skip the tests after it. mkdir and rddir read the directory
 // name into this same buffer, so a name such as "exit" or "dirs" also runs
-// the command it begins with, in the same pass. That chaining is old,
-// visible behaviour and is kept on purpose.
+// the command it begins with, in the same pass. Scripts rely on that
+// chaining; it is kept on purpose.
 #include "command_loop.h"
 
 #include <cstring>

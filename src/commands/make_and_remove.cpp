@@ -35,7 +35,7 @@ void make_directory(char* command_buffer) {
   report_outcome(CreateDirectoryA(command_buffer, nullptr));
 }
 
-// "of remove" is the prompt as users have always seen it.
+// "of remove" is the prompt's own wording: scripts match it.
 void remove_directory(char* command_buffer) {
   std::cout << "Enter name of directory of remove: ";
   if (!read_name(command_buffer)) return;

@@ -3,7 +3,7 @@
 import dataclasses
 import os
 
-from rows import Answer, Do, answer_row, row, send, shows
+from rows import Answer, Meanwhile, answer_row, row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 
@@ -84,7 +84,7 @@ ROWS += [answer_row(answer) for answer in RESOLVED]
 # Windows refuses to remove the directory a process works in, by any name.
 ROWS.append(
     row("rddir of the current directory by its absolute path: Error code = 32",
-        send("rddir\n"), Do(lambda session: os.write(
+        send("rddir\n"), Meanwhile(lambda session: os.write(
             session.input_write, session.directory.encode() + b"\n")), send("exit\n"),
         fixture=["d here"], cwd="here", output=RDDIR + error_line(32) + FAREWELL))
 
@@ -128,7 +128,7 @@ FORBIDDEN = '*?"<>|'
 def absolute_name(suffix, leading="/"):
     """Types the row directory's absolute path, with a leading separator
     doubled or not, and suffix after it."""
-    return Do(lambda session: os.write(
+    return Meanwhile(lambda session: os.write(
         session.input_write, leading.encode() + session.directory.encode() + suffix + b"\n"))
 
 
@@ -327,7 +327,7 @@ def open_to_all_and_seal(name):
     def action(session):
         os.chmod(session.directory, 0o777)
         os.chmod(os.path.join(session.directory, name), 0)
-    return Do(action)
+    return Meanwhile(action)
 
 
 # Whether a directory holds entries is the file system's to say, not a

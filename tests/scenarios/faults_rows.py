@@ -8,7 +8,7 @@ import time
 
 from listing_rows import listing_of_root
 from proc import WRITE_CALL_X86_64, blocked_calls, tasks_of
-from rows import Answer, Do, answer_row, row, send
+from rows import Answer, Meanwhile, answer_row, row, send
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 MANY = ["f entry-%04d.txt 10" % number for number in range(4000)]
@@ -71,15 +71,15 @@ ROWS = [
         send("mkdir\n"), send("made\n"), send("dir\n"), send("exit\n"), stdout="full",
         output="", status=0, tree=["d made"]),
     row("the reader of the output gone before the farewell text: status 0",
-        send("mkdir\n"), send("made\n"), Do(lambda session: session.close_output()),
+        send("mkdir\n"), send("made\n"), Meanwhile(lambda session: session.close_output()),
         send("exit\n"), output=None, status=0, tree=["d made"]),
     row("the reader of the output goes away in the middle of a listing",
-        Do(close_reader_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
+        Meanwhile(close_reader_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
         fixture=MANY, output=None, status=0, tree=sorted(["f " + e[2:-3] for e in MANY]
                                                           + ["d after"]),
         builds=("native",)),
     row("a directory removed while it is listed: the listing ends, the shell goes on",
-        Do(remove_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
+        Meanwhile(remove_directory_mid_listing), send("mkdir\n"), send("after\n"), send("exit\n"),
         fixture=["d listed"] + ["f listed/" + entry[2:] for entry in MANY], cwd="listed",
         output=None, tree=[], builds=("native",)),
     # A read that meets the end of such an input is the end, not a retry.
@@ -97,7 +97,7 @@ ROWS = [
     # the descriptors are blocking again before the command runs: the name
     # prompt still waits for its name, and a long listing is not cut.
     row("standard input made non-blocking while the shell waits",
-        Do(make_input_nonblocking), send("rddir\n"), send("old\n"), send("exit\n"),
+        Meanwhile(make_input_nonblocking), send("rddir\n"), send("old\n"), send("exit\n"),
         fixture=["d old"], output=RDDIR + FAREWELL + SUCCESS, tree=[],
         builds=("native",)),
     # ... and while it waits for a name, in the middle of it, or at a blank
@@ -105,20 +105,20 @@ ROWS = [
     # for such a pipe where /proc does not show it, so these rows are the
     # native build's.)
     row("standard input made non-blocking at a name prompt, the name then sent in two pieces",
-        send("mkdir\n"), Do(make_input_nonblocking), send("fo"), send("o\n"), send("dir\n"),
+        send("mkdir\n"), Meanwhile(make_input_nonblocking), send("fo"), send("o\n"), send("dir\n"),
         send("exit\n"), output=MKDIR + SUCCESS + DOTS + "Directory :foo\n" + FAREWELL,
         tree=["d foo"], builds=("native",)),
     row("standard input made non-blocking at a name prompt, then a blank line",
-        send("rddir\n"), Do(make_input_nonblocking), send("\n"), send("old\n"), send("exit\n"),
+        send("rddir\n"), Meanwhile(make_input_nonblocking), send("\n"), send("old\n"), send("exit\n"),
         fixture=["d old"], output=RDDIR + FAREWELL + SUCCESS, tree=[],
         builds=("native",)),
     row("a terminal made non-blocking at a name prompt, then Enter alone",
-        send("mkdir\n"), Do(make_input_nonblocking),
+        send("mkdir\n"), Meanwhile(make_input_nonblocking),
         send("\n"), send("foo\n"), send("exit\n"), terminal=True,
         output="mkdir\n" + MKDIR + "\nfoo\nexit\n" + FAREWELL + SUCCESS,
         tree=["d foo"], builds=("native",)),
     row("standard output made non-blocking while the shell waits",
-        Do(list_into_nonblocking_output), send("exit\n"), fixture=MANY,
+        Meanwhile(list_into_nonblocking_output), send("exit\n"), fixture=MANY,
         output=DOTS + "".join(entry[2:-3] + "\t(10)\n" for entry in MANY) + FAREWELL,
         builds=("native",)),
     # Past the file-size limit a write fails like any other: the listing is
@@ -131,12 +131,12 @@ ROWS = [
         stdin="directory", output=FAREWELL, builds=("native",)),
     # Wine keeps the directory by its name, which is gone: the same 3.
     row("mkdir in a current directory removed under the shell",
-        Do(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
+        Meanwhile(lambda session: os.rmdir(session.directory)), send("mkdir\n"), send("x\n"),
         send("exit\n"), fixture=["d gone"], cwd="gone",
         output=MKDIR + error_line(3) + FAREWELL, tree=[]),
     # POSIX still has the directory in use; Wine finds no such name.
     row("rddir . in a current directory removed under the shell: 32 on POSIX, 2 under Wine",
-        Do(lambda session: os.rmdir(session.directory)), send("rddir\n"), send(".\n"),
+        Meanwhile(lambda session: os.rmdir(session.directory)), send("rddir\n"), send(".\n"),
         send("exit\n"), fixture=["d gone"], cwd="gone",
         output=RDDIR + error_line(32) + FAREWELL, tree=[],
         win32=dict(output=RDDIR + error_line(2) + FAREWELL)),
@@ -154,10 +154,10 @@ ROWS = [
     # A removed directory reads as holding nothing, not even . and ..: the
     # search that finds nothing gives back all it took.
     row("dir in a current directory removed under the shell: nothing is listed",
-        Do(lambda session: os.rmdir(session.directory)), send("dir\n"), send("exit\n"),
+        Meanwhile(lambda session: os.rmdir(session.directory)), send("dir\n"), send("exit\n"),
         fixture=["d gone"], cwd="gone", output=FAREWELL, tree=[], builds=("native",)),
     row("mkdir in a current directory renamed under the shell: made in it, by its new name",
-        Do(lambda session: os.rename(session.directory, session.directory + "-moved")),
+        Meanwhile(lambda session: os.rename(session.directory, session.directory + "-moved")),
         send("mkdir\n"), send("x\n"), send("exit\n"), fixture=["d here"], cwd="here",
         output=MKDIR + FAREWELL + SUCCESS, tree=["d here-moved", "d here-moved/x"],
         builds=("native",)),
@@ -212,7 +212,7 @@ def shell_process(session):
 
 
 def signal_shell(number):
-    return Do(lambda session: os.kill(shell_process(session), number))
+    return Meanwhile(lambda session: os.kill(shell_process(session), number))
 
 
 # Signals while the shell waits, with a success pending. Natively the shell

@@ -6,7 +6,7 @@ import shutil
 import tempfile
 
 from fixture import lay_out, lock, tree_of, unlock
-from rows import Do, Send, expected, line_ends, mismatch
+from rows import Meanwhile, SendInput, expected, line_ends, mismatch
 from session import RunawayOutput, start_session
 
 
@@ -18,15 +18,15 @@ def compare(label, expected_value, actual, problems):
 def run_steps(session, row_, build, problems):
     if row_.launch.driver:  # the driver reads its whole input, and waits itself
         os.write(session.input_write, b"".join(step.data for step in row_.steps
-                                               if isinstance(step, Send)))
+                                               if isinstance(step, SendInput)))
         session.end_input()
         return
     for step in row_.steps:
-        if isinstance(step, Send):
+        if isinstance(step, SendInput):
             if not session.send(step.data):
                 problems.append("the shell ended before it was sent %r" % step.data)
                 return
-        elif isinstance(step, Do):
+        elif isinstance(step, Meanwhile):
             session.wait_until_reading()
             step.action(session)
         else:

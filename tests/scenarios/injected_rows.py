@@ -8,7 +8,7 @@ import signal
 import time
 
 from proc import READ_CALLS_X86_64, blocked_calls, status_text
-from rows import Do, row, send
+from rows import Meanwhile, row, send
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 
@@ -124,10 +124,10 @@ ROWS += [
     # stream looks one byte past them), or just after a word with no white
     # space, still ends the run: nothing more is read.
     injected("a name read that fails as the name fills 1000 bytes: Error code = 206, and the "
-             "run ends", send("mkdir\n"), send("a" * 1000), Do(stopped_if_reading),
+             "run ends", send("mkdir\n"), send("a" * 1000), Meanwhile(stopped_if_reading),
              inject=("read:error=EIO:when=4",), output=MKDIR + error_line(206) + FAREWELL),
     injected("a name read that fails right after a word with no white space: the word is made, "
-             "and the run ends", send("mkdir\n"), send("abc"), Do(stopped_if_reading),
+             "and the run ends", send("mkdir\n"), send("abc"), Meanwhile(stopped_if_reading),
              inject=("read:error=EIO:when=3",), output=MKDIR + FAREWELL + SUCCESS,
              tree=["d abc"]),
     injected("a name read that would block waits, then reads",
@@ -193,7 +193,7 @@ ROWS += [
                      "pselect6:error=EINTR:when=1"), output=MKDIR + FAREWELL + SUCCESS,
              tree=["d a"]),
     injected("a wait that poll refuses and select fails ends the run as the end of input does",
-             Do(stopped_if_reading), inject=("read:error=EAGAIN:when=1", "poll:error=EINVAL:when=1",
+             Meanwhile(stopped_if_reading), inject=("read:error=EAGAIN:when=1", "poll:error=EINVAL:when=1",
                                              "pselect6:error=ENOMEM:when=1"), output=FAREWELL),
     injected("a farewell write whose wait poll refuses waits in select, then writes",
              send("exit\n"), inject=("write:error=EAGAIN:when=1", "poll:error=EINVAL:when=1"),

@@ -45,7 +45,7 @@ def shell_wrapper(launch, command):
     return command
 
 
-def put_in_whole(path, make):
+def make_aside_then_move_in(path, make):
     """Makes path by make(aside), aside first and then moved in whole: rows
     starting side by side each make it, and none may see another's copy
     half made."""
@@ -73,12 +73,12 @@ def driver_folder(target, scratch):
     programs = dict(document_programs())
     programs["tarnwick"] = "#!/bin/sh\nexec %s \"$@\"\n" % shlex.join(target.command)
     for name, text in programs.items():
-        put_in_whole(os.path.join(folder, name), write_program(text))
+        make_aside_then_move_in(os.path.join(folder, name), write_program(text))
     if target.build == "win32":
-        put_in_whole(os.path.join(folder, "tarnwick.exe"),
+        make_aside_then_move_in(os.path.join(folder, "tarnwick.exe"),
                      lambda aside: os.symlink(target.command[-1], aside))
         for name, make in windows_programs().items():
-            put_in_whole(os.path.join(folder, name), make)
+            make_aside_then_move_in(os.path.join(folder, name), make)
     return folder
 
 

@@ -5,7 +5,7 @@ import os
 import time
 
 from proc import WRITE_CALL_X86_64, blocked_calls
-from rows import Do, row, send
+from rows import Meanwhile, row, send
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
 
@@ -63,6 +63,6 @@ ROWS += [
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking", descriptor_limit=0,
         output=MKDIR + FAREWELL + SUCCESS, tree=["d a"], builds=("native",)),
     row("standard output non-blocking and full for a moment under a limit of 0 descriptors: "
-        "the farewell waits and goes out", Do(fill_output_then_exit), descriptor_limit=0,
+        "the farewell waits and goes out", Meanwhile(fill_output_then_exit), descriptor_limit=0,
         output=None, status=1, builds=("native",)),
 ]

@@ -3,7 +3,7 @@
 import os
 import stat
 
-from rows import Do, row, send
+from rows import Meanwhile, row, send
 from sandbox import MADE_ROOT_DIRECTORIES
 from texts import DOTS, FAREWELL, MKDIR, SUCCESS
 
@@ -72,7 +72,7 @@ ROWS = [
 # removed while the shell waits.
 ROWS.append(
     row("a listing of a directory removed under the shell prints nothing",
-        Do(remove_directory_under_shell), send("dir\n"), send("exit\n"),
+        Meanwhile(remove_directory_under_shell), send("dir\n"), send("exit\n"),
         fixture=["d gone"], cwd="gone", output=FAREWELL, tree=[], builds=("native",)))
 
 # A current directory the shell may enter but not read.
@@ -98,8 +98,10 @@ ROWS += [
 
 
 # What Wine leaves out of the root's listing, besides links that point
-# nowhere: the file systems of devices, processes and the kernel.
-WINE_HIDES_AT_ROOT = ("dev", "proc", "sys")
+# nowhere: the file systems of processes and the kernel. It leaves out the
+# machine's /dev too, but a row's /dev is the sandbox's own small one (so
+# that no shell can write to the machine's), and that one Wine lists.
+WINE_HIDES_AT_ROOT = ("proc", "sys")
 
 
 def listing_of_root(build="native"):

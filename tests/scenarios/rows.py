@@ -14,17 +14,17 @@ from texts import FAREWELL, PROMPTS, SUCCESS, error_line
 
 
 @dataclasses.dataclass
-class Send:
+class SendInput:
     data: bytes
 
 
 @dataclasses.dataclass
-class Shows:
+class ShownWhileWaiting:
     text: bytes
 
 
 @dataclasses.dataclass
-class Do:
+class Meanwhile:
     """Changes the world while the shell waits for input: the action is
     called with the session."""
     action: object
@@ -36,11 +36,11 @@ def as_bytes(text):
 
 
 def send(data):
-    return Send(as_bytes(data))
+    return SendInput(as_bytes(data))
 
 
 def shows(text):
-    return Shows(as_bytes(text))
+    return ShownWhileWaiting(as_bytes(text))
 
 
 @dataclasses.dataclass
@@ -151,7 +151,7 @@ def answered(description, command, name, outcome, win32=None, **options):
     """command, its prompt answered with name (a text, or a step that types
     it), then exit. win32: the Windows build's (outcome, tree) where it
     differs; a tree of None is the fixture, unchanged."""
-    answer = name if isinstance(name, Do) else send(name + "\n")
+    answer = name if isinstance(name, Meanwhile) else send(name + "\n")
     if win32 is not None:
         options["win32"] = dict(output=outcome_text(command, win32[0]), tree=win32[1])
     return row(description, send(command + "\n"), answer, send("exit\n"),

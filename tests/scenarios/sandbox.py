@@ -3,7 +3,9 @@
 A row's shell runs under bubblewrap with the whole file system mounted
 read-only but for its scratch folder (and, for the Windows build, Wine's
 prefix, which holds the Wine server's socket folder and the rows' scratch
-folders; wine_prefix.sh keeps the server itself in the same bounds). So a
+folders; wine_prefix.sh keeps the server itself in the same bounds), and
+with a /dev of its own (bubblewrap's: null, zero, full, the terminals and a
+private shm), since the machine's /dev and /dev/shm are writable. So a
 broken build cannot make or remove anything on the machine that runs the
 tests, not even as root: it meets a read-only file system instead.
 
@@ -38,7 +40,7 @@ def writing_only(writable, read_only=(), own_processes=False):
     """bubblewrap, with only the folders in writable writable, and those in
     read_only read-only again within them; with own_processes, in a process
     namespace of its own. Every sandbox of the tests is this one."""
-    options = ["bwrap", "--ro-bind", "/", "/", "--dev-bind", "/dev", "/dev"]
+    options = ["bwrap", "--ro-bind", "/", "/", "--dev", "/dev"]
     # A build that writes files of its own, as a coverage build writes its
     # counts, names the folder for them here.
     extra = os.environ.get("TARNWICK_SANDBOX_WRITABLE", "")

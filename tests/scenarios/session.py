@@ -121,7 +121,7 @@ class Session:
         self.output = b""
         self.directory = os.path.join(directory, launch.cwd)
         self.input_write = self.output_read = None
-        self.kept = []  # our ends of the shell's descriptors, closed at the end
+        self.our_ends = []  # our ends of the shell's descriptors, closed at the end
         self.read_calls = READ_CALLS[target.build]
         self.poll_calls = POLL_CALLS[target.build]
         command, env = launch_command(target, launch, directory, scratch)
@@ -137,13 +137,13 @@ class Session:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        for descriptor in set(self.kept + [self.input_write, self.output_read]):
+        for descriptor in set(self.our_ends + [self.input_write, self.output_read]):
             if descriptor is not None:
                 try:
                     os.close(descriptor)
                 except OSError:
                     pass
-        self.kept = []
+        self.our_ends = []
         self.input_write = self.output_read = None
         self.process.stderr.close()
 
@@ -266,8 +266,8 @@ class PipeSession(Session):
         if self.output_read is None:
             os.close(stdout)
         else:
-            self.kept.append(self._output_write)
-        self.kept.append(input_read)
+            self.our_ends.append(self._output_write)
+        self.our_ends.append(input_read)
         self.input_probe = self.input_write
         self.input_link = descriptor_link(os.getpid(), self.input_write)
 
@@ -281,7 +281,7 @@ class PipeSession(Session):
         """Goes away as the reader of the shell's output."""
         os.close(self.output_read)
         self.output_read = None
-        self.kept.remove(self._output_write)
+        self.our_ends.remove(self._output_write)
         os.close(self._output_write)
 
     def end_input(self):
@@ -300,7 +300,7 @@ class TerminalSession(Session):
         self._popen(command, env, slave, slave)
         self.input_write = self.output_read = master
         self._terminal_side = slave
-        self.kept.append(slave)
+        self.our_ends.append(slave)
         self.input_probe = slave
         self.input_link = descriptor_link(os.getpid(), slave)
         self.sleeps_before_send = None
@@ -329,7 +329,7 @@ class TerminalSession(Session):
         os.set_blocking(self._terminal_side, blocking)
 
     def end_input(self):
-        self.kept.remove(self._terminal_side)
+        self.our_ends.remove(self._terminal_side)
         os.close(self._terminal_side)
         self._terminal_side = None
         # Ctrl+D at the start of a line: the terminal's end of input.

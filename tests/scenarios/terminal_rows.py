@@ -10,7 +10,7 @@ import os
 import time
 
 from proc import WRITE_CALL_X86_64, blocked_calls
-from rows import Do, row, send, shows
+from rows import Meanwhile, row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, PROMPTS, SUCCESS
 
 
@@ -100,10 +100,10 @@ ROWS += [
     # The reads find the terminal gone, the end of input; the farewell
     # text cannot be written. (Wine's console ends with status 1.)
     on_terminal("the terminal closed under the shell, with no SIGHUP: status 0",
-                send("mkdir\n"), send("a\n"), Do(hang_up), output=None, status=0,
+                send("mkdir\n"), send("a\n"), Meanwhile(hang_up), output=None, status=0,
                 tree=["d a"], builds=("native",)),
     on_terminal("Ctrl+S holds the output until Ctrl+Q",
-                Do(paused_listing), send("exit\n"),
+                Meanwhile(paused_listing), send("exit\n"),
                 output="dir\n" + DOTS + "exit\n" + FAREWELL, builds=("native",)),
     # Wine's console takes Ctrl+S and Ctrl+Q for bytes of the line.
     on_terminal("Ctrl+S and Ctrl+Q on Wine's console: bytes of the line, which is no command",

@@ -73,14 +73,14 @@ bool parent_in_place(const std::string& path) {
 // The one look at a name rmdir would not remove, for rmdir_error: what
 // stands there now, without following a link, and for a missing name
 // whether its parent is there.
-name_look look_at_name(const std::string& path) {
+name_status status_of_name(const std::string& path) {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) return {name_found::lookup_failed, errno};
-    return {parent_is_directory(path) ? name_found::nothing : name_found::no_parent, 0};
+    if (errno != ENOENT && errno != ENOTDIR) return {name_kind::lookup_failed, errno};
+    return {parent_is_directory(path) ? name_kind::nothing : name_kind::no_parent, 0};
   }
-  if (!S_ISDIR(status.st_mode)) return {name_found::non_directory, 0};
-  return {holds_entries(path) ? name_found::directory_with_entries : name_found::directory, 0};
+  if (!S_ISDIR(status.st_mode)) return {name_kind::non_directory, 0};
+  return {holds_entries(path) ? name_kind::directory_with_entries : name_kind::directory, 0};
 }
 
 }  // namespace
@@ -110,5 +110,5 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
   if (is_current_directory(path)) return fail_with(ERROR_SHARING_VIOLATION);
   if (rmdir(path.c_str()) == 0) return TRUE;
   const int error = errno;
-  return fail_with(rmdir_error(error, look_at_name(path), ends_with_separator(lpPathName)));
+  return fail_with(rmdir_error(error, status_of_name(path), ends_with_separator(lpPathName)));
 }

@@ -12,7 +12,7 @@
 #include "kernel32_posix.h"
 
 // What the look at the name found.
-enum class name_found {
+enum class name_kind {
   nothing,                 // no such name, in a directory that is there
   no_parent,               // no such name, nor a directory on the way to it
   non_directory,           // a file, or a symbolic link of any kind
@@ -21,13 +21,13 @@ enum class name_found {
   lookup_failed,           // the name could not be looked up; the look's errno says why
 };
 
-struct name_look {
-  name_found found;
+struct name_status {
+  name_kind found;
   int error;  // the look's errno, for lookup_failed
 };
 
 // rmdir's errno and the look at the name after it, with whether the name
 // as typed ended in a separator.
-DWORD rmdir_error(int rmdir_errno, name_look look, bool trailing_separator);
+DWORD rmdir_error(int rmdir_errno, name_status look, bool trailing_separator);
 
 #endif
