@@ -124,12 +124,16 @@ else()
   # The project's changelog is changelog.gz; the package's own, in Debian's
   # form, changelog.Debian.gz.
   configure_file(packaging/changelog.Debian.in ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
-  add_custom_command(OUTPUT tarnwick.1.gz changelog.gz changelog.Debian.gz
+  # The manual page sends a reader to DIFFERENCES.md.gz beside them.
+  add_custom_command(OUTPUT tarnwick.1.gz changelog.gz changelog.Debian.gz DIFFERENCES.md.gz
     COMMAND gzip -n -9 -c ${CMAKE_BINARY_DIR}/tarnwick.1 > tarnwick.1.gz
     COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/CHANGELOG.md > changelog.gz
     COMMAND gzip -n -9 -c ${CMAKE_BINARY_DIR}/changelog.Debian > changelog.Debian.gz
-    DEPENDS ${CMAKE_BINARY_DIR}/tarnwick.1 ${CMAKE_BINARY_DIR}/changelog.Debian CHANGELOG.md)
-  add_custom_target(compressed_docs ALL DEPENDS tarnwick.1.gz changelog.gz changelog.Debian.gz)
+    COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/DIFFERENCES.md > DIFFERENCES.md.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/tarnwick.1 ${CMAKE_BINARY_DIR}/changelog.Debian CHANGELOG.md
+            docs/DIFFERENCES.md)
+  add_custom_target(compressed_docs ALL
+                    DEPENDS tarnwick.1.gz changelog.gz changelog.Debian.gz DIFFERENCES.md.gz)
   if(NOT TARNWICK_SANITIZE)
     # The compiler's and the C library's version notes serve no user.
     add_custom_command(TARGET tarnwick POST_BUILD
@@ -137,7 +141,8 @@ else()
   endif()
   install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/tarnwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
+  install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+                ${CMAKE_BINARY_DIR}/DIFFERENCES.md.gz DESTINATION ${doc_dir})
   # The Debian package's own files go into the .deb alone, never into an
   # install under some prefix.
   install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${doc_dir}

@@ -72,8 +72,9 @@ manual_renders() {
 # text or quoted name, at any of several widths.
 manual_keeps_its_blanks() { /usr/bin/python3 "$here/manual_blanks.py" "$manual"; }
 manual_has_version() { zcat "$manual" | grep -q "^\.TH TARNWICK 1 \"[0-9-]*\" \"Tarnwick $version\""; }
-ships_licence_and_changelog() {
+ships_licence_changelog_and_differences() {
   [ -f "$root/usr/share/doc/tarnwick/copyright" ] &&
+    zcat "$root/usr/share/doc/tarnwick/DIFFERENCES.md.gz" | grep -q "^# " &&
     zcat "$root/usr/share/doc/tarnwick/changelog.gz" | grep -q "## \[$version\]"
 }
 removes_cleanly() {
@@ -185,7 +186,7 @@ check "the installed shell lists its directory" lists_its_directory
 check "the manual page renders without a warning" manual_renders
 check "the manual page has no blank out of place next to an exact text" manual_keeps_its_blanks
 check "the manual page carries the project's version" manual_has_version
-check "the licence and the changelog are shipped" ships_licence_and_changelog
+check "the licence, the changelog and the differences are shipped" ships_licence_changelog_and_differences
 check "the .deb removes cleanly" removes_cleanly
 
 if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
