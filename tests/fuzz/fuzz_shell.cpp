@@ -20,7 +20,6 @@
 // read and written and how much, the directory calls, the searches), the
 // exact bytes written, the tree left behind, and main's result or the exit
 // code. A search left open at the end is a finding too.
-#include <stdio_ext.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -29,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_process.h"
 #include "memory_world.h"
 #include "shell_model.h"
 
@@ -36,11 +36,6 @@
 int shell_main();
 
 namespace {
-
-std::FILE* process_stdin = nullptr;
-std::FILE* process_stdout = nullptr;
-std::streambuf* process_cin = nullptr;
-std::streambuf* process_cout = nullptr;
 
 std::string joined(const std::vector<std::string>& lines, std::size_t from) {
   std::string all;
@@ -130,46 +125,10 @@ std::map<std::string, model_entry> fixture() {
           {std::string(255, 'n'), {7, 0x80}}};
 }
 
-// Each run is a process: the streams as a process starts with them (cin
-// tied to cout, no state), on the C library's own stdin and stdout.
-void start_process() {
-  std::cin.clear();
-  std::cout.clear();
-  std::cin.width(0);
-  std::cin.tie(&std::cout);
-  std::clearerr(stdin);
-  std::clearerr(stdout);
-}
-
-void give_back(std::FILE*& standard, std::FILE* process_own) {
-  if (standard == process_own) return;
-  __fpurge(standard);
-  std::fclose(standard);
-  standard = process_own;
-}
-
-// attach_streams_to_handles makes, once per process, two stdio streams and
-// the stream buffers over them, which live until the process ends, by
-// design. A fuzz run is a process, so it runs in each run, as main calls it;
-// and the target gives back here what it made, else each run would leak
-// them. Pending text is dropped first: after ExitProcess it is lost, as it
-// is when a process ends that way; after the normal end there is none.
-void end_process() {
-  std::streambuf* const made_cin = std::cin.rdbuf(process_cin);
-  std::streambuf* const made_cout = std::cout.rdbuf(process_cout);
-  if (made_cin != process_cin) delete made_cin;
-  if (made_cout != process_cout) delete made_cout;
-  give_back(stdin, process_stdin);
-  give_back(stdout, process_stdout);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  process_stdin = stdin;
-  process_stdout = stdout;
-  process_cin = std::cin.rdbuf();
-  process_cout = std::cout.rdbuf();
+  remember_process_streams();
   return 0;
 }
 

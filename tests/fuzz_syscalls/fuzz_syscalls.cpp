@@ -36,7 +36,6 @@
 //   then chunks as fuzz_shell's: a length byte and that many bytes, or 255
 //   and a two-byte length (high byte first).
 #include <fcntl.h>
-#include <stdio_ext.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -49,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_process.h"
 #include "kernel.h"
 #include "platform/posix/kernel32_posix.h"
 #include "platform/posix/win32_errors.h"
@@ -156,11 +156,6 @@ struct run_result {
 std::vector<std::string> calls;
 bool input_done = false;
 unsigned searches_open = 0;
-
-std::FILE* process_stdin = nullptr;
-std::FILE* process_stdout = nullptr;
-std::streambuf* process_cin = nullptr;
-std::streambuf* process_cout = nullptr;
 
 void record(const std::string& line) { calls.push_back(line); }
 
@@ -507,33 +502,6 @@ std::map<std::string, std::string> tree_of(const kernel_world& world) {
   return tree;
 }
 
-void start_process() {
-  std::cin.clear();
-  std::cout.clear();
-  std::cin.width(0);
-  std::cin.tie(&std::cout);
-  std::clearerr(stdin);
-  std::clearerr(stdout);
-}
-
-void give_back(std::FILE*& standard, std::FILE* process_own) {
-  if (standard == process_own) return;
-  __fpurge(standard);
-  std::fclose(standard);
-  standard = process_own;
-}
-
-// As fuzz_shell: the streams attach_streams_to_handles made for the run are given
-// back, their pending text dropped (after the normal end there is none).
-void end_process() {
-  std::streambuf* const made_cin = std::cin.rdbuf(process_cin);
-  std::streambuf* const made_cout = std::cout.rdbuf(process_cout);
-  if (made_cin != process_cin) delete made_cin;
-  if (made_cout != process_cout) delete made_cout;
-  give_back(stdin, process_stdin);
-  give_back(stdout, process_stdout);
-}
-
 run_result run(const kernel_world& world) {
   kernel = world;
   calls.clear();
@@ -595,10 +563,7 @@ void compare(const run_result& faulted, const run_result& plain) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  process_stdin = stdin;
-  process_stdout = stdout;
-  process_cin = std::cin.rdbuf();
-  process_cout = std::cout.rdbuf();
+  remember_process_streams();
   return 0;
 }
 

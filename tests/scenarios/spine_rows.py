@@ -45,24 +45,15 @@ ROWS = [
         send("mkdir\n"), send("made\n"), send("exit\n"),
         output=MKDIR + FAREWELL + SUCCESS,
         tree=["d made"]),
+    # Wine gives a closed descriptor a handle of its own, unlike Windows: the
+    # Windows build's answers here are Wine's, as the documents give them.
     row("without standard input the run ends at once with the farewell text",
-        stdin="closed", output=FAREWELL, builds=("native",)),
+        stdin="closed", output=FAREWELL),
     row("without standard output the farewell write fails: status 0",
-        send("dir\n"), send("exit\n"), stdout="closed", output="", status=0,
-        builds=("native",)),
-    row("with no standard handles at all: no output, status 6",
+        send("dir\n"), send("exit\n"), stdout="closed", output="", status=0),
+    row("with no standard handles at all: no output, status 6 (under Wine 0)",
         stdin="closed", stdout="closed", output="", status=6, stderr="",
-        builds=("native",)),
-    # Wine gives a closed descriptor a handle of its own: the Windows build
-    # meets them as a machine of its own, measured here as the documents
-    # give them.
-    row("Windows build under Wine, without standard input: the farewell text, status 1",
-        stdin="closed", output=FAREWELL, builds=("win32",)),
-    row("Windows build under Wine, without standard output: status 0",
-        send("dir\n"), send("exit\n"), stdout="closed", output="", status=0,
-        builds=("win32",)),
-    row("Windows build under Wine, with no standard handles at all: no output, status 0",
-        stdin="closed", stdout="closed", output="", status=0, stderr="", builds=("win32",)),
+        win32=dict(status=0)),
 ]
 
 # The fake platform reaches what the real ones will not do on demand.

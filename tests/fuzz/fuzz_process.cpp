@@ -1,0 +1,53 @@
+// attach_streams_to_handles makes, once per process, two stdio streams and
+// the stream buffers over them, which live until the process ends, by
+// design. A fuzz run is a process, so it runs in each run, as main calls it;
+// and the target gives back here what it made, else each run would leak
+// them. Pending text is dropped first: after ExitProcess it is lost, as it
+// is when a process ends that way; after the normal end there is none.
+#include "fuzz_process.h"
+
+#include <stdio_ext.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+std::FILE* process_stdin = nullptr;
+std::FILE* process_stdout = nullptr;
+std::streambuf* process_cin = nullptr;
+std::streambuf* process_cout = nullptr;
+
+void give_back(std::FILE*& standard, std::FILE* process_own) {
+  if (standard == process_own) return;
+  __fpurge(standard);
+  std::fclose(standard);
+  standard = process_own;
+}
+
+}  // namespace
+
+void remember_process_streams() {
+  process_stdin = stdin;
+  process_stdout = stdout;
+  process_cin = std::cin.rdbuf();
+  process_cout = std::cout.rdbuf();
+}
+
+void start_process() {
+  std::cin.clear();
+  std::cout.clear();
+  std::cin.width(0);
+  std::cin.tie(&std::cout);
+  std::clearerr(stdin);
+  std::clearerr(stdout);
+}
+
+void end_process() {
+  std::streambuf* const made_cin = std::cin.rdbuf(process_cin);
+  std::streambuf* const made_cout = std::cout.rdbuf(process_cout);
+  if (made_cin != process_cin) delete made_cin;
+  if (made_cout != process_cout) delete made_cout;
+  give_back(stdin, process_stdin);
+  give_back(stdout, process_stdout);
+}
