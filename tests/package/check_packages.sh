@@ -3,7 +3,8 @@
 # packager would meet them: lintian finds nothing to warn of; the .deb
 # installs into a scratch root with its own dpkg database, its shell runs
 # from there, its manual page renders without a warning and with its exact
-# texts as they are, and it removes cleanly; its maintainer comes from
+# texts as they are, and it removes cleanly; README.md's install and
+# uninstall lines do what they say; its maintainer comes from
 # DEBFULLNAME and DEBEMAIL (a name holding " quoted) or is a placeholder
 # lintian takes; its Built-Using field names the sources of the libraries
 # linked in, built with g++ or with clang++; the zip holds one versioned
@@ -110,6 +111,28 @@ installs_under_a_prefix() {
     [ -x "$scratch/prefix/bin/tarnwick" ] &&
     [ -z "$(find "$scratch/prefix" -name 'changelog.Debian*' -o -path '*lintian*')" ]
 }
+# README.md's install and uninstall lines, as a user runs them from the
+# source's top folder (the build folder being this one), with HOME a
+# scratch folder: the program, its page and its documents go in, and all
+# of them out again.
+readme_line() {  # its start: the line without its comment
+  sed -n "s|^\($1.*[^ ]\)  *# .*$|\1|p" "$here/../../README.md" | head -1 |
+    sed "s|build/native|$native_build|g"
+}
+installs_and_uninstalls_as_the_readme_says() {
+  local home=$scratch/home install uninstall
+  install=$(readme_line "cmake --install build/native")
+  uninstall=$(readme_line "xargs rm")
+  [ -n "$install" ] && [ -n "$uninstall" ] || { echo "README.md has no such lines"; return 1; }
+  mkdir -p "$home"
+  local sandboxed=(/usr/bin/python3 "$here/../scenarios/sandbox.py" --writable "$scratch"
+                   --writable "$native_build" --die-with-parent --chdir "$here/../.." --)
+  HOME=$home "${sandboxed[@]}" bash -c "$install" >/dev/null &&
+    [ -x "$home/.local/bin/tarnwick" ] && [ -f "$home/.local/share/man/man1/tarnwick.1.gz" ] &&
+    [ -f "$home/.local/share/doc/tarnwick/copyright" ] &&
+    HOME=$home "${sandboxed[@]}" bash -c "$uninstall" >/dev/null &&
+    [ -z "$(find "$home/.local" -type f)" ] && [ ! -e "$home/.local/share/doc/tarnwick" ]
+}
 
 # The maintainer comes from DEBFULLNAME and DEBEMAIL, each counted when set
 # and not empty, as dch reads them (a DEBEMAIL of "Name <address>" alone
@@ -180,6 +203,8 @@ check "lintian shows no error, warning or unexplained note" lintian_is_clean
 check "the .deb names the sources it has built in" records_built_using
 check "the .deb built with clang++ names the sources it has built in" records_built_using_with_clang
 check "an install under a prefix has no Debian-only files" installs_under_a_prefix
+check "README.md's install and uninstall lines put everything in and take it out" \
+  installs_and_uninstalls_as_the_readme_says
 check "the .deb installs into a scratch root" installs
 check "the installed shell says farewell and exits 1" says_farewell
 check "the installed shell lists its directory" lists_its_directory
