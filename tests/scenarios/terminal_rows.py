@@ -7,9 +7,11 @@ with cursor movements).
 """
 
 import os
+import signal
+import termios
 import time
 
-from proc import WRITE_CALL_X86_64, blocked_calls
+from proc import WRITE_CALL_X86_64, blocked_calls, status_text
 from rows import Meanwhile, row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, PROMPTS, SUCCESS
 
@@ -76,14 +78,27 @@ ROWS += [
 def hang_up(session):
     """Closes the terminal under the shell. The shell does not have it for
     its controlling terminal, so no SIGHUP comes: as where SIGHUP is
-    ignored."""
+    ignored. The kernel wakes the shell's read before it has finished
+    hanging the terminal up, and a shell that runs at once may still write
+    its farewell there; so the shell is stopped until the close is over,
+    as a terminal closed while the shell is busy elsewhere leaves it."""
+    shell = session.shell_pid()
+    os.kill(shell, signal.SIGSTOP)
+    while not status_text(shell, "State").startswith("T"):
+        time.sleep(0.001)
     os.close(session.input_write)
     session.input_write = session.output_read = None
+    os.kill(shell, signal.SIGCONT)
 
 
 def paused_listing(session):
     """Ctrl+S, then dir: the terminal holds the output, so the shell waits
-    to write the echo and its listing, and nothing shows; then Ctrl+Q."""
+    to write its listing, and nothing shows; then Ctrl+Q. The echo is off:
+    once the output goes on, the kernel may write its held echo before or
+    after the shell's held line."""
+    attributes = termios.tcgetattr(session.input_write)
+    attributes[3] &= ~termios.ECHO
+    termios.tcsetattr(session.input_write, termios.TCSANOW, attributes)
     session.send(b"\x13dir\n")
     deadline = time.monotonic() + 30
     while not any(call == WRITE_CALL_X86_64 for _, call, _ in blocked_calls(session.process.pid)):
@@ -104,7 +119,7 @@ ROWS += [
                 tree=["d a"], builds=("native",)),
     on_terminal("Ctrl+S holds the output until Ctrl+Q",
                 Meanwhile(paused_listing), send("exit\n"),
-                output="dir\n" + DOTS + "exit\n" + FAREWELL, builds=("native",)),
+                output=DOTS + FAREWELL, builds=("native",)),
     # Wine's console takes Ctrl+S and Ctrl+Q for bytes of the line.
     on_terminal("Ctrl+S and Ctrl+Q on Wine's console: bytes of the line, which is no command",
                 send("\x13dir\n"), send("\x11exit\n"), send("exit\n"),
