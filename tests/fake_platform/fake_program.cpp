@@ -26,7 +26,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,9 +33,6 @@
 #include <string>
 
 #include "fuzz/memory_world.h"
-
-// src/main.cpp's main, compiled under this name for the doubles.
-int shell_main();
 
 namespace {
 
@@ -131,15 +127,7 @@ int main() {
   read_input_to_its_end();
   reset_platform();
   const std::map<std::string, model_entry> before = world.entries;
-  unsigned status = 0;
-  if (setjmp(process_end) == 0) {
-    status = static_cast<unsigned>(shell_main());
-    // The normal end of the process, where the streams flush themselves.
-    std::cout.flush();
-    std::fflush(stdout);
-  } else {
-    status = world.exit_code;
-  }
+  const unsigned status = run_shell_process();
   write_all(1, world.output);
   for (const std::string& call : world.calls) {
     if (call == "FindClose") write_all(2, "search closed\n");

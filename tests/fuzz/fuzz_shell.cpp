@@ -21,7 +21,6 @@
 // exact bytes written, the tree left behind, and main's result or the exit
 // code. A search left open at the end is a finding too.
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -29,11 +28,9 @@
 #include <vector>
 
 #include "fuzz_process.h"
+#include "input_chunks.h"
 #include "memory_world.h"
 #include "shell_model.h"
-
-// src/main.cpp's main, compiled under this name for the fuzz target.
-int shell_main();
 
 namespace {
 
@@ -96,21 +93,6 @@ model_faults faults_from(const std::uint8_t* data, std::size_t size) {
 
 constexpr std::size_t fault_bytes = 6;
 
-std::vector<std::string> chunks_from(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> chunks;
-  for (std::size_t at = fault_bytes; at < size;) {
-    std::size_t length = data[at++];
-    if (length == 255 && size - at >= 2) {
-      length = static_cast<std::size_t>(data[at]) << 8 | data[at + 1];
-      at += 2;
-    }
-    const std::size_t taken = length < size - at ? length : size - at;
-    chunks.emplace_back(reinterpret_cast<const char*>(data + at), taken);
-    at += taken;
-  }
-  return chunks;
-}
-
 // Hidden directory, read-only file, empty file, 4 GiB exactly and 4 GiB
 // and 5 bytes (the high half of the size), a name of 255 bytes.
 std::map<std::string, model_entry> fixture() {
@@ -135,7 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   world = memory_world();
   world.faults = faults_from(data, size);
-  world.chunks = chunks_from(data, size);
+  world.chunks = input_chunks(data, size, fault_bytes);
   world.entries = fixture();
   reset_platform();
   model_world before;
@@ -144,16 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   before.faults = world.faults;
 
   start_process();
-  unsigned status = 0;
-  if (setjmp(process_end) == 0) {
-    status = static_cast<unsigned>(shell_main());
-    // The normal end of the process: the C++ runtime flushes std::cout,
-    // then the C library every stdio stream.
-    std::cout.flush();
-    std::fflush(stdout);
-  } else {
-    status = world.exit_code;
-  }
+  const unsigned status = run_shell_process();
   end_process();
   compare_with_model(before, status);
   return 0;

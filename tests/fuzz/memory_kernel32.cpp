@@ -5,6 +5,7 @@
 // streams (standard_streams.cpp) name them too.
 #include <algorithm>
 #include <climits>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +19,15 @@
 #include "platform/posix/win32_errors.h"
 
 memory_world world;
-std::jmp_buf process_end;
+
+// src/main.cpp's main, compiled under this name for the programs that run
+// the shell over the world.
+int shell_main();
 
 namespace {
 
+// Where ExitProcess leaves to.
+std::jmp_buf process_end;
 DWORD last_error = 0;
 int search_token = 0;
 // What the open search lists, in order, and how many of its entries are
@@ -302,4 +308,12 @@ BOOL FindClose(HANDLE hFindFile) {
   }
   search_open = false;
   return TRUE;
+}
+
+unsigned run_shell_process() {
+  if (setjmp(process_end) != 0) return world.exit_code;
+  const unsigned status = static_cast<unsigned>(shell_main());
+  std::cout.flush();
+  std::fflush(stdout);
+  return status;
 }

@@ -7,7 +7,6 @@
 #ifndef TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
 #define TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
 
-#include <csetjmp>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -43,9 +42,11 @@ struct memory_world {
 
 extern memory_world world;
 
-// Where ExitProcess leaves to: the end of the fuzz run, with nothing
-// flushed, as the process would end.
-extern std::jmp_buf process_end;
+// The shell run as one process over the world: main's body, then the
+// normal end (the C++ runtime flushes std::cout, then the C library every
+// stdio stream); or, when the shell calls ExitProcess, its code at once,
+// with nothing flushed, as the process would end. Gives the exit status.
+unsigned run_shell_process();
 
 // A new process: no last error, no open search.
 void reset_platform();

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_process.h"
+#include "fuzz/input_chunks.h"
 #include "kernel.h"
 #include "platform/posix/kernel32_posix.h"
 #include "platform/posix/win32_errors.h"
@@ -447,21 +448,6 @@ std::size_t read_world(const std::uint8_t* data, std::size_t size, kernel_world&
   return at < size ? at : size;
 }
 
-std::vector<std::string> chunks_from(const std::uint8_t* data, std::size_t size, std::size_t at) {
-  std::vector<std::string> chunks;
-  while (at < size) {
-    std::size_t length = data[at++];
-    if (length == 255 && size - at >= 2) {
-      length = static_cast<std::size_t>(data[at]) << 8 | data[at + 1];
-      at += 2;
-    }
-    const std::size_t taken = length < size - at ? length : size - at;
-    chunks.emplace_back(reinterpret_cast<const char*>(data + at), taken);
-    at += taken;
-  }
-  return chunks;
-}
-
 kernel_entry entry(bool directory, long long size, unsigned mode) {
   kernel_entry made;
   made.directory = directory;
@@ -570,7 +556,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kernel_world world;
   const std::size_t chunks_at = read_world(data, size, world);
-  world.chunks = chunks_from(data, size, chunks_at);
+  world.chunks = input_chunks(data, size, chunks_at);
   world.tree = fixture();
   const run_result faulted = run(world);
   // The same world without its transient faults.
