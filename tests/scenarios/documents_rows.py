@@ -1,6 +1,6 @@
 """Every example session of the documents, run as a row on each build:
-README.md's ```session blocks, the manual page's examples and those of the
-Windows zip's README.txt.
+the ```session blocks of README.md and docs/DRIVING.md, the manual page's
+examples and those of the Windows zip's README.txt.
 
 An example is a transcript between a "# before:" and an "# after:" line,
 which give the folder's entries before the session and after it (a
@@ -16,7 +16,7 @@ standard input (as from a file), "tarnwick" on its PATH standing for the
 build under test, and the programs the documents give whole beside it.
 One that runs script(1) is run on the native build alone, one that runs
 "wine" on the Windows build alone, with tarnwick.exe on WINEPATH, as
-README.md tells a user to put it there. A "C:\\> " line is a command typed
+docs/DRIVING.md tells a user to put it there. A "C:\\> " line is a command typed
 at a Windows prompt, run by Wine's cmd with tarnwick.exe on its WINEPATH,
 and drive.exe beside it, built from the zip's drive.c by README.txt's own
 command, on the Windows build alone.
@@ -35,7 +35,8 @@ from rows import row, send, shows
 from texts import FAREWELL
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DOCUMENTS = ["README.md", "docs/tarnwick.1.in", "docs/README-windows.txt.in"]
+DOCUMENTS = ["README.md", "docs/DRIVING.md", "docs/tarnwick.1.in",
+             "docs/README-windows.txt.in"]
 REPEATED = re.compile(r"\[(.) x (\d+)\]")
 FILE_ENTRY = re.compile(r"(.+) \((\d+) bytes?\)")
 WINDOWS_PROMPT = "C:\\> "

@@ -1,5 +1,5 @@
 """The documents' drivers, run as their readers run them, on the inputs
-that break a driver: README.md's drive.py (on both builds, and started as
+that break a driver: docs/DRIVING.md's drive.py (on both builds, and started as
 "drive.py wine tarnwick.exe") and README.txt's drive.exe, built from the
 zip's drive.c as README.txt says and started at Wine's cmd; and README.txt's
 batch file lines, run by Wine's cmd. Each row gives
