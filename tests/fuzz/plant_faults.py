@@ -84,7 +84,7 @@ STAND_IN_FAULTS = [
     ("mkdir with mode 0755", "src/platform/posix/directories.cpp",
      ".c_str(), 0777)", ".c_str(), 0755)"),
     ("at the root every name that begins with a dot skipped", "src/platform/posix/find_files.cpp",
-     "found.at_root && is_dot_entry(entry->d_name)", "found.at_root && entry->d_name[0] == '.'"),
+     "search.at_root && is_dot_entry(entry->d_name)", "search.at_root && entry->d_name[0] == '.'"),
     ("the wait giving up where poll refuses under a limit of 0", "src/platform/posix/file_io.cpp",
      "    if (errno == EINVAL) return select_for(descriptor, events);\n", ""),
     ("a failed read as a name fills the buffer forgotten", "src/standard_input.cpp",
