@@ -53,9 +53,11 @@ def target_for(build, binary, wine_prefix):
         return rows.Target(build, [binary], env)
     env.update(wine_environment())
     prefix = os.path.abspath(wine_prefix)
-    # Wine makes its server's socket folder under TMPDIR: in the prefix, as
-    # wine_prefix.sh has it.
+    # Wine makes its server's socket folder under TMPDIR, and 32-bit
+    # fontconfig writes the caches no package ships under XDG_CACHE_HOME: both
+    # in the prefix, as wine_prefix.sh has them, so no host cache helps or hurts.
     env.update({"WINEPREFIX": prefix, "TMPDIR": os.path.join(prefix, "tmp"),
+                "XDG_CACHE_HOME": os.path.join(prefix, "cache"),
                 "HOME": os.environ.get("HOME", "/root")})
     scratch_parent = os.path.join(prefix, "scratch")
     os.makedirs(scratch_parent, exist_ok=True)

@@ -17,6 +17,9 @@ export WINEPREFIX="$2"
 # The server's socket folder goes in the prefix too (Wine makes it under
 # TMPDIR); run.py gives every Wine run the same.
 export TMPDIR="$WINEPREFIX/tmp"
+# 32-bit fontconfig writes caches that no package ships, into the first
+# writable cache folder: the prefix's own, so no host cache helps or hurts.
+export XDG_CACHE_HOME="$WINEPREFIX/cache"
 unset DISPLAY
 log="$WINEPREFIX.log"
 case "$1" in
@@ -25,7 +28,7 @@ case "$1" in
       echo "skipped: no Windows build at $3"
       exit 77
     fi
-    mkdir -p "$TMPDIR"
+    mkdir -p "$TMPDIR" "$XDG_CACHE_HOME"
     # A server left by an interrupted run would refuse to let a new one start.
     wineserver -k 2>/dev/null || true
     # The sandbox every shell of the tests runs in (sandbox.py), but that
