@@ -37,8 +37,8 @@ DOCUMENTS = [
 
 
 def listed_numbers():
-    with open(os.path.join(TOP, "docs/errors.tsv")) as handle:
-        return [line.split("\t")[0] for line in handle if line.strip() and line[0] != "#"]
+    from documented_errors import documented_errors
+    return [str(number) for number in documented_errors().values()]
 
 
 def numbers_in(path, start, end, pattern):

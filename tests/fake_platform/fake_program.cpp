@@ -1,6 +1,6 @@
 // The program the fake rows start: the shell as it ships (main's body, the
 // POSIX streams, the command loop and every command) over the in-memory
-// world (tests/fuzz/memory_world.h), set up from the row's script, to reach
+// world (tests/memory_world/memory_world.h), set up from the row's script, to reach
 // what a real system will not do on demand: equal standard handles, any
 // error number, a write that fails, a search that breaks off.
 //
@@ -32,7 +32,8 @@
 #include <map>
 #include <string>
 
-#include "fuzz/memory_world.h"
+#include "memory_world/memory_world.h"
+#include "memory_world/shell_process.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void write_all(int descriptor, const std::string& text) {
 
 // The directories the shell made or removed in the world, made or removed
 // here too, so that the row sees them in the tree it leaves.
-void carry_out_tree_changes(const std::map<std::string, model_entry>& before) {
+void carry_out_tree_changes(const std::map<std::string, world_entry>& before) {
   for (const auto& entry : world.entries) {
     if (before.count(entry.first) == 0) mkdir(entry.first.c_str(), 0777);
   }
@@ -126,7 +127,7 @@ int main() {
   set_up_world_from_script();
   read_input_to_its_end();
   reset_platform();
-  const std::map<std::string, model_entry> before = world.entries;
+  const std::map<std::string, world_entry> before = world.entries;
   const unsigned status = run_shell_process();
   write_all(1, world.output);
   for (const std::string& call : world.calls) {

@@ -13,7 +13,7 @@
 //   byte 2: the read that fails (from 1; 0 none)
 //   byte 3: a listing breaks off after that many entries (0 never)
 //   byte 4: the directory calls that fail, as byte 1
-//   byte 5: how they fail (one of the kinds in memory_kernel32.cpp)
+//   byte 5: how they fail (one of the kinds in world_faults.h)
 //
 // Beyond "no crash" it compares the run with a model of the shell written
 // apart from it (shell_model.cpp): every platform call in order (what is
@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_process.h"
-#include "input_chunks.h"
-#include "memory_world.h"
+#include "memory_world/input_chunks.h"
+#include "memory_world/memory_world.h"
+#include "memory_world/shell_process.h"
 #include "shell_model.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string joined(const std::vector<std::string>& lines, std::size_t from) {
   return all;
 }
 
-std::string tree(const std::map<std::string, model_entry>& entries) {
+std::string tree(const std::map<std::string, world_entry>& entries) {
   std::string all;
   for (const auto& entry : entries) {
     all += entry.first.substr(0, 40) + ":" + std::to_string(entry.second.size) + ":" +
@@ -76,9 +76,9 @@ void compare_with_model(const model_world& before, unsigned status) {
   }
 }
 
-model_faults faults_from(const std::uint8_t* data, std::size_t size) {
+world_faults faults_from(const std::uint8_t* data, std::size_t size) {
   auto byte = [&](std::size_t at) -> std::uint8_t { return at < size ? data[at] : 0; };
-  model_faults faults;
+  world_faults faults;
   faults.search_fails = (byte(0) & 1) != 0;
   faults.input_closed = (byte(0) & 2) != 0;
   faults.output_closed = (byte(0) & 4) != 0;
@@ -95,7 +95,7 @@ constexpr std::size_t fault_bytes = 6;
 
 // Hidden directory, read-only file, empty file, 4 GiB exactly and 4 GiB
 // and 5 bytes (the high half of the size), a name of 255 bytes.
-std::map<std::string, model_entry> fixture() {
+std::map<std::string, world_entry> fixture() {
   return {{"docs", {0, 0x10}},
           {"docs/inner", {0, 0x10}},
           {"hidden", {0, 0x12}},

@@ -10,16 +10,15 @@
 // leaves the stream failed, so that nothing more goes out through it; a
 // failed read of the input stream is, to the shell, the end of its input.
 //
-// The error numbers come from docs/errors.tsv, found by the start of their
-// meaning, never from the stand-in's constants: a wrong constant there shows
-// as a number the model does not print.
+// The error numbers come from docs/errors.tsv, found by their keys, never
+// from the stand-in's constants: a wrong constant there shows as a number
+// the model does not print.
 #include "shell_model.h"
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "memory_world/documented_errors.h"
 
 namespace {
 
@@ -32,34 +31,6 @@ constexpr std::uint32_t directory_attribute = 0x10;
 // number of an invalid handle.
 constexpr unsigned invalid_handle_error = 6;
 
-// The injected failures by kind, in the world's order (memory_kernel32.cpp).
-// The last kind is no Windows number: one past 2^31, which prints unsigned.
-const char* const injected_meanings[injected_error_kinds - 1] = {
-    "permission is missing",   "the directory is in use",  "the directory is the shell's current",
-    "the disk is full",        "the device failed",        "out of memory",
-    "too many files are open", "a loop of symbolic links", "an argument the system refuses"};
-constexpr std::uint32_t injected_past_2_31 = 0x80000005u;
-
-// The number whose meaning in docs/errors.tsv starts with these words.
-std::uint32_t documented(const char* meaning) {
-  static std::map<std::string, std::uint32_t> numbers = [] {
-    std::map<std::string, std::uint32_t> read;
-    std::ifstream list(TARNWICK_ERRORS_TSV);
-    std::string line;
-    while (std::getline(list, line)) {
-      const std::size_t tab = line.find('\t');
-      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-      read[line.substr(tab + 1)] = static_cast<std::uint32_t>(std::stoul(line.substr(0, tab)));
-    }
-    return read;
-  }();
-  for (const auto& number : numbers) {
-    if (number.first.compare(0, std::strlen(meaning), meaning) == 0) return number.second;
-  }
-  std::fprintf(stderr, "docs/errors.tsv has no number for \"%s\"\n", meaning);
-  std::abort();
-}
-
 bool is_white(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
 bool starts(const std::string& text, const char* word) {
@@ -68,7 +39,7 @@ bool starts(const std::string& text, const char* word) {
 
 struct model {
   const model_world& world;
-  const model_faults& faults;
+  const world_faults& faults;
   model_session session;
   std::size_t chunk = 0;
   std::size_t offset = 0;
@@ -202,7 +173,7 @@ struct model {
     ++directory_calls;
     if (call_fails(faults.directory_calls_failing, directory_calls)) {
       if (faults.injected_kind == injected_error_kinds - 1) return injected_past_2_31;
-      return documented(injected_meanings[faults.injected_kind]);
+      return documented_error(injected_error_keys[faults.injected_kind]);
     }
     std::size_t part = 0;
     std::size_t longest = 0;
@@ -210,8 +181,8 @@ struct model {
       part = byte == '/' ? 0 : part + 1;
       if (part > longest) longest = part;
     }
-    if (name.size() > 260 || longest > 255) return documented("the name is longer than 260");
-    if (name.empty()) return documented("the name is not valid");
+    if (name.size() > 260 || longest > 255) return documented_error("filename_exced_range");
+    if (name.empty()) return documented_error("invalid_name");
     return 0;
   }
 
@@ -234,8 +205,8 @@ struct model {
 
   std::uint32_t make(const std::string& name) {
     if (const std::uint32_t error = refused(name)) return error;
-    if (session.entries.count(name) != 0) return documented("the name exists already");
-    if (!parent_is_directory(name)) return documented("a directory on the way to the name");
+    if (session.entries.count(name) != 0) return documented_error("already_exists");
+    if (!parent_is_directory(name)) return documented_error("path_not_found");
     session.entries[name] = {0, directory_attribute};
     return 0;
   }
@@ -243,11 +214,11 @@ struct model {
   std::uint32_t remove(const std::string& name) {
     if (const std::uint32_t error = refused(name)) return error;
     if (session.entries.count(name) == 0) {
-      return parent_is_directory(name) ? documented("the name does not exist")
-                                       : documented("a directory on the way to the name");
+      return parent_is_directory(name) ? documented_error("file_not_found")
+                                       : documented_error("path_not_found");
     }
-    if (!is_directory(name)) return documented("the name is a file");
-    if (has_children(name)) return documented("the directory is not empty");
+    if (!is_directory(name)) return documented_error("directory");
+    if (has_children(name)) return documented_error("dir_not_empty");
     session.entries.erase(name);
     return 0;
   }
@@ -267,7 +238,7 @@ struct model {
     }
   }
 
-  void print_entry(const std::string& name, const model_entry& entry) {
+  void print_entry(const std::string& name, const world_entry& entry) {
     if ((entry.attributes & directory_attribute) != 0) {
       end_line("Directory :" + name);
     } else {
@@ -278,7 +249,7 @@ struct model {
   void list() {
     call("FindFirstFileA *.*");
     if (faults.search_fails) return;
-    std::vector<std::pair<std::string, model_entry>> listed = {{".", {0, directory_attribute}},
+    std::vector<std::pair<std::string, world_entry>> listed = {{".", {0, directory_attribute}},
                                                                {"..", {0, directory_attribute}}};
     for (const auto& entry : session.entries) {
       if (entry.first.find('/') == std::string::npos) listed.push_back(entry);

@@ -11,8 +11,8 @@
 // shell. Within each run every kernel32 call of the stand-in is checked
 // against what the world did below it: a read gives the bytes the world
 // gave and a write puts out exactly its bytes, or each fails as the world
-// failed it, with the number that docs/errors.tsv gives for that errno's
-// meaning (the stand-in's table is not asked); a new directory has every
+// failed it, with the number tests/errno_numbers.tsv gives for that errno
+// (the stand-in's table is not asked); a new directory has every
 // permission the umask leaves; a listing hands out every entry the
 // directory gave as the world holds it, but "." and ".." at the root; a
 // search ends with the number for what ended it; nothing is read after
@@ -38,24 +38,20 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_process.h"
-#include "fuzz/input_chunks.h"
 #include "kernel.h"
+#include "memory_world/documented_errors.h"
+#include "memory_world/input_chunks.h"
+#include "memory_world/shell_process.h"
 #include "platform/posix/kernel32_posix.h"
 #include "platform/posix/win32_errors.h"
-
-// src/main.cpp's main, compiled under this name for the fuzz target.
-int shell_main();
 
 // The stand-in's own kernel32 calls, compiled under these names (CMake) so
 // that each call the shell and the streams make passes the checks below.
@@ -86,59 +82,11 @@ int pick(const int (&errnos)[count], unsigned value) {
   return errnos[value % count];
 }
 
-// What an errno means, in the words docs/errors.tsv starts that number's
-// meaning with; null for an errno whose number the list does not give.
-const char* meaning_of(int error) {
-  switch (error) {
-    case EPERM:
-    case EACCES:
-    case EROFS: return "permission is missing";
-    case ENOENT:
-    case ENOTDIR: return "a directory on the way to the name";
-    case ENOMEM: return "out of memory";
-    case EBUSY: return "the directory is in use";
-    case EEXIST: return "the name exists already";
-    case EINVAL: return "an argument the system refuses";
-    case ENFILE:
-    case EMFILE: return "too many files are open";
-    case EFBIG:
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case ENAMETOOLONG: return "the name is longer than 260";
-    case ENOTEMPTY: return "the directory is not empty";
-    case ELOOP: return "a loop of symbolic links";
-    case EBADF:
-    case EISDIR:
-    case EPIPE: return nullptr;
-    default: return "the device failed";  // anything else is a general failure
-  }
-}
-
-DWORD documented(const char* meaning) {
-  static const std::map<std::string, DWORD> numbers = [] {
-    std::map<std::string, DWORD> read;
-    std::ifstream list(TARNWICK_ERRORS_TSV);
-    std::string line;
-    while (std::getline(list, line)) {
-      const std::size_t tab = line.find('\t');
-      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-      read[line.substr(tab + 1)] = static_cast<DWORD>(std::stoul(line.substr(0, tab)));
-    }
-    return read;
-  }();
-  for (const auto& number : numbers) {
-    if (number.first.compare(0, std::strlen(meaning), meaning) == 0) return number.second;
-  }
-  finding(std::string("docs/errors.tsv has no number for ") + meaning);
-}
-
-// A kernel32 call that failed must say why with the documented number.
-void expect_number(const char* call, const char* meaning) {
-  if (meaning == nullptr) return;
-  const DWORD expected = documented(meaning);
+// A kernel32 call that failed must say why with this number.
+void expect_number(const char* call, DWORD expected) {
   if (GetLastError() != expected) {
     finding(std::string(call) + " failed with " + std::to_string(GetLastError()) + ", not " +
-            std::to_string(expected) + " (" + meaning + ")");
+            std::to_string(expected));
   }
 }
 
@@ -182,7 +130,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
          std::to_string(*lpNumberOfBytesRead));
   if (!standard || lasting != 0) {
     if (read || *lpNumberOfBytesRead != 0) finding("a read the system failed gave bytes");
-    if (standard) expect_number("ReadFile", meaning_of(lasting));
+    if (standard) expect_number("ReadFile", errno_number(lasting));
   } else if (!read) {
     finding("a read failed that only met transient faults");
   } else if (*lpNumberOfBytesRead != kernel.delivered.size() ||
@@ -210,7 +158,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   const std::string wanted(static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite);
   if (!standard || lasting != 0) {
     if (written || kernel.output.size() != before) finding("a write the system failed wrote");
-    if (standard) expect_number("WriteFile", meaning_of(lasting));
+    if (standard) expect_number("WriteFile", errno_number(lasting));
   } else if (!written) {
     finding("a write failed that only met transient faults");
   } else if (kernel.output.compare(before, std::string::npos, wanted) != 0 ||
@@ -225,11 +173,12 @@ namespace {
 
 // Windows tells a missing last part (2) from a missing way to it (3): a
 // mkdir refused with ENOENT under a directory that is there is the former.
-const char* mkdir_meaning(int error, const std::string& path) {
-  if (error != ENOENT || path.empty()) return meaning_of(error);
+DWORD mkdir_number(int error, const std::string& path) {
+  if (error != ENOENT || path.empty()) return errno_number(error);
   const std::size_t slash = path.rfind('/');
   const std::string parent = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  return world_directory_in_place(parent) ? "the name does not exist" : meaning_of(error);
+  return world_directory_in_place(parent) ? documented_error("file_not_found")
+                                          : errno_number(error);
 }
 
 }  // namespace
@@ -242,10 +191,10 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
     if (made || std::strlen(lpPathName) <= MAX_PATH) {
       finding("CreateDirectoryA answered without asking the system");
     }
-    expect_number("CreateDirectoryA", "the name is longer than 260");
+    expect_number("CreateDirectoryA", documented_error("filename_exced_range"));
   } else if (kernel.directory_call_errno != 0) {
     if (made) finding("CreateDirectoryA succeeded where mkdir failed");
-    expect_number("CreateDirectoryA", mkdir_meaning(kernel.directory_call_errno, kernel.made_path));
+    expect_number("CreateDirectoryA", mkdir_number(kernel.directory_call_errno, kernel.made_path));
   } else if (!made) {
     finding("CreateDirectoryA failed where mkdir made the directory");
   } else if (kernel.tree[kernel.made_path].mode != (0777 & ~kernel.umask)) {
@@ -263,20 +212,20 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
     if (removed) finding("RemoveDirectoryA answered without asking the system");
     // Only a name too long, an empty one or the current directory's.
     if (std::strlen(lpPathName) > MAX_PATH) {
-      expect_number("RemoveDirectoryA", "the name is longer than 260");
+      expect_number("RemoveDirectoryA", documented_error("filename_exced_range"));
     } else if (*lpPathName == '\0') {
-      expect_number("RemoveDirectoryA", "the name is not valid");
+      expect_number("RemoveDirectoryA", documented_error("invalid_name"));
     } else {
-      expect_number("RemoveDirectoryA", "the directory is the shell's current one");
+      expect_number("RemoveDirectoryA", documented_error("sharing_violation"));
     }
   } else if (error == 0) {
     if (!removed) finding("RemoveDirectoryA failed where rmdir removed the directory");
   } else if (removed) {
     finding("RemoveDirectoryA succeeded where rmdir failed");
   } else if (error == EEXIST || error == ENOTEMPTY) {
-    expect_number("RemoveDirectoryA", "the directory is not empty");
+    expect_number("RemoveDirectoryA", documented_error("dir_not_empty"));
   } else if (error != ENOENT && error != ENOTDIR && error != EBUSY && error != EROFS) {
-    expect_number("RemoveDirectoryA", meaning_of(error));
+    expect_number("RemoveDirectoryA", errno_number(error));
   }
   // A missing name, a file on the way or a refusal before the look are
   // told apart by a look at the name: its unit table (rmdir_error_test).
@@ -328,16 +277,16 @@ void check_record(const char* call, const WIN32_FIND_DATAA& record) {
 
 // A search that gives nothing more: every entry readdir gave in the call is
 // one left out, and the number is what ended it.
-void check_end(const char* call, const char* meaning_at_end) {
+void check_end(const char* call, const char* key_at_end) {
   for (const std::string& name : kernel.handed_out) {
     if (!skipped(name)) finding(std::string(call) + " left out \"" + name + "\"");
   }
   if (kernel.open_errno != 0) {
-    expect_number(call, meaning_of(kernel.open_errno));
+    expect_number(call, errno_number(kernel.open_errno));
   } else if (kernel.readdir_errno != 0) {
-    expect_number(call, meaning_of(kernel.readdir_errno));
-  } else if (meaning_at_end != nullptr) {
-    expect_number(call, meaning_at_end);
+    expect_number(call, errno_number(kernel.readdir_errno));
+  } else if (key_at_end != nullptr) {
+    expect_number(call, documented_error(key_at_end));
   }
 }
 
@@ -360,7 +309,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     check_record("FindFirstFileA", *lpFindFileData);
   } else {
     // An empty search is "file not found" on Windows.
-    check_end("FindFirstFileA", "the name does not exist");
+    check_end("FindFirstFileA", "file_not_found");
   }
   return search;
 }
@@ -497,14 +446,8 @@ run_result run(const kernel_world& world) {
   start_process();
   run_result result;
   kernel.active = true;
-  if (setjmp(process_end) == 0) {
-    result.status = static_cast<unsigned>(shell_main());
-    std::cout.flush();
-    std::fflush(stdout);
-  } else {
-    result.status = static_cast<unsigned>(kernel.exit_code);
-    result.exited = true;
-  }
+  result.status = run_shell_process();
+  result.exited = kernel.exited;
   end_process();
   kernel.active = false;
   if (searches_open != 0) finding("a search left open at the end of the run");

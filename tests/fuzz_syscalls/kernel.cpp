@@ -16,8 +16,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "memory_world/shell_process.h"
+
 kernel_world kernel;
-std::jmp_buf process_end;
 
 void finding(const std::string& what) {
   std::cerr << "fuzz check failed: " << what << "\n";
@@ -502,7 +503,7 @@ void __wrap__exit(int code) {
   if (!kernel.active) __real__exit(code);
   kernel.exited = true;
   kernel.exit_code = code;
-  std::longjmp(process_end, 1);
+  end_shell_process(static_cast<unsigned>(code));
 }
 
 }  // extern "C"

@@ -7,7 +7,6 @@
 #ifndef TARNWICK_TESTS_FUZZ_SYSCALLS_KERNEL_H
 #define TARNWICK_TESTS_FUZZ_SYSCALLS_KERNEL_H
 
-#include <csetjmp>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -100,7 +99,6 @@ struct kernel_world {
 };
 
 extern kernel_world kernel;
-extern std::jmp_buf process_end;
 
 // Stops the run with a finding the fuzzer reports.
 [[noreturn]] void finding(const std::string& what);

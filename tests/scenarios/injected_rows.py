@@ -7,6 +7,7 @@ program's loader makes calls of its own first."""
 import signal
 import time
 
+from documented_errors import documented_errors, errno_numbers
 from proc import READ_CALLS_X86_64, blocked_calls, status_text
 from rows import Meanwhile, row, send
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
@@ -34,17 +35,14 @@ def stopped_if_reading(session):
 
 
 # errno -> the Windows number, as a failed mkdir shows it. Every line of
-# the table, so that a changed number shows here; but ENOENT under a parent
-# that is there is mkdir's own: the name not found (the table's 3 is for a
-# missing parent, as "mkdir nope/sub" shows).
+# the table (tests/errno_numbers.tsv), so that a changed number shows here;
+# anything else is a general failure, as EXDEV shows. But ENOENT under a
+# parent that is there is mkdir's own: the name not found (the table's 3 is
+# for a missing parent, as "mkdir nope/sub" shows).
 ERRNO_NUMBERS = [
-    ("EPERM", 5), ("ENOENT", 2), ("EIO", 31), ("EBADF", 6), ("ENOMEM", 8), ("EACCES", 5),
-    ("EBUSY", 170), ("EEXIST", 183), ("ENOTDIR", 3), ("EISDIR", 1), ("EINVAL", 87),
-    ("ENFILE", 4), ("EMFILE", 4), ("EFBIG", 112), ("ENOSPC", 112), ("EROFS", 5),
-    ("EPIPE", 232), ("ENAMETOOLONG", 206), ("ENOTEMPTY", 145), ("ELOOP", 1921),
-    ("EDQUOT", 112),
-    # Anything else is a general failure.
-    ("EXDEV", 31),
+    ("EXDEV" if errno == "*" else errno,
+     documented_errors()["file_not_found"] if errno == "ENOENT" else number)
+    for errno, number in errno_numbers()
 ]
 
 ROWS = [

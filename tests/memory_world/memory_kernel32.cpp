@@ -1,13 +1,11 @@
 // kernel32 over the in-memory world (memory_world.h), for the fuzz target
 // and the fake program: nothing touches the real file system or descriptors. It answers with the
 // stand-in's own error constants (win32_errors.h), so that a wrong constant there shows as a number
-// the model does not expect. Handles are what the stand-in's are: descriptor 0 and 1, as the
-// streams (standard_streams.cpp) name them too.
+// a model that reads docs/errors.tsv does not expect. Handles are what the stand-in's are:
+// descriptor 0 and 1, as the streams (standard_streams.cpp) name them too.
 #include <algorithm>
 #include <climits>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <utility>
@@ -17,35 +15,34 @@
 #include "platform/posix/descriptors.h"
 #include "platform/posix/kernel32_posix.h"
 #include "platform/posix/win32_errors.h"
+#include "shell_process.h"
 
 memory_world world;
 
-// src/main.cpp's main, compiled under this name for the programs that run
-// the shell over the world.
-int shell_main();
-
 namespace {
 
-// Where ExitProcess leaves to.
-std::jmp_buf process_end;
 DWORD last_error = 0;
 int search_token = 0;
 // What the open search lists, in order, and how many of its entries are
 // handed out ("." and ".." among them).
-std::vector<std::pair<std::string, model_entry>> search_listing;
+std::vector<std::pair<std::string, world_entry>> search_listing;
 bool search_open = false;
 unsigned search_given = 0;
 
-// What an injected failure of a directory call answers, by kind; the model
-// has the same kinds by their meaning (shell_model.cpp). The last is no
-// Windows number: one past 2^31, which must print unsigned.
-const DWORD injected_errors[] = {ERROR_ACCESS_DENIED,       ERROR_BUSY,
-                                 ERROR_SHARING_VIOLATION,   ERROR_DISK_FULL,
-                                 ERROR_GEN_FAILURE,         ERROR_NOT_ENOUGH_MEMORY,
-                                 ERROR_TOO_MANY_OPEN_FILES, ERROR_CANT_RESOLVE_FILENAME,
-                                 ERROR_INVALID_PARAMETER,   0x80000005u};
-static_assert(sizeof injected_errors / sizeof injected_errors[0] == injected_error_kinds,
-              "one error for each kind the model knows");
+// What an injected failure of a directory call answers, by the key of its
+// kind (world_faults.h).
+const std::pair<const char*, DWORD> injected_errors[] = {
+    {"access_denied", ERROR_ACCESS_DENIED},
+    {"busy", ERROR_BUSY},
+    {"sharing_violation", ERROR_SHARING_VIOLATION},
+    {"disk_full", ERROR_DISK_FULL},
+    {"gen_failure", ERROR_GEN_FAILURE},
+    {"not_enough_memory", ERROR_NOT_ENOUGH_MEMORY},
+    {"too_many_open_files", ERROR_TOO_MANY_OPEN_FILES},
+    {"cant_resolve_filename", ERROR_CANT_RESOLVE_FILENAME},
+    {"invalid_parameter", ERROR_INVALID_PARAMETER},
+    {"past_2_31", injected_past_2_31},
+};
 
 constexpr DWORD directory_attribute = FILE_ATTRIBUTE_DIRECTORY;
 
@@ -84,7 +81,7 @@ DWORD invalid_name(const std::string& name) {
   return 0;
 }
 
-bool is_directory(const model_entry& entry) {
+bool is_directory(const world_entry& entry) {
   return (entry.attributes & directory_attribute) != 0;
 }
 
@@ -104,7 +101,7 @@ bool has_children(const std::string& name) {
 bool top_level(const std::string& name) { return name.find('/') == std::string::npos; }
 
 // The world's names fit the record (invalid_name), so none is cut.
-void fill(WIN32_FIND_DATAA* data, const std::string& name, const model_entry& entry) {
+void fill(WIN32_FIND_DATAA* data, const std::string& name, const world_entry& entry) {
   const unsigned long long size = static_cast<unsigned long long>(entry.size);
   data->dwFileAttributes = entry.attributes;
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -118,8 +115,8 @@ unsigned listing_place(const std::string& name) {
 }
 
 // "." and ".." first, but at the root; then the top-level entries.
-std::vector<std::pair<std::string, model_entry>> listing() {
-  std::vector<std::pair<std::string, model_entry>> listed;
+std::vector<std::pair<std::string, world_entry>> listing() {
+  std::vector<std::pair<std::string, world_entry>> listed;
   if (!world.at_root) {
     listed.push_back({".", {0, directory_attribute}});
     listed.push_back({"..", {0, directory_attribute}});
@@ -186,8 +183,7 @@ DWORD GetLastError() { return last_error; }
 void ExitProcess(UINT uExitCode) {
   record("ExitProcess " + std::to_string(uExitCode));
   world.exited = true;
-  world.exit_code = uExitCode;
-  std::longjmp(process_end, 1);
+  end_shell_process(uExitCode);
 }
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
@@ -229,7 +225,11 @@ namespace {
 DWORD injected_failure() {
   ++world.directory_calls;
   if (!call_fails(world.faults.directory_calls_failing, world.directory_calls)) return 0;
-  return injected_errors[world.faults.injected_kind];
+  const char* const key = injected_error_keys[world.faults.injected_kind];
+  for (const auto& injected : injected_errors) {
+    if (std::strcmp(injected.first, key) == 0) return injected.second;
+  }
+  finding(std::string("the world has no number for the injected kind ") + key);
 }
 
 // 0 when the directory is made, else the error number.
@@ -308,12 +308,4 @@ BOOL FindClose(HANDLE hFindFile) {
   }
   search_open = false;
   return TRUE;
-}
-
-unsigned run_shell_process() {
-  if (setjmp(process_end) != 0) return world.exit_code;
-  const unsigned status = static_cast<unsigned>(shell_main());
-  std::cout.flush();
-  std::fflush(stdout);
-  return status;
 }

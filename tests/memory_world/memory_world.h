@@ -1,18 +1,19 @@
 // The one in-memory world the shell runs in under test: its standard input
 // as a list of chunks, everything it writes, a small directory tree, the
-// faults to inject, and a line for every platform call it makes. The
-// in-memory kernel32 (memory_kernel32.cpp) answers from it; the fuzz
-// target (fuzz_shell.cpp) and the fake program the fake rows start
-// (tests/fake_platform/fake_program.cpp) each fill it and read it after.
-#ifndef TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
-#define TARNWICK_TESTS_FUZZ_MEMORY_WORLD_H
+// faults to inject (world_faults.h), and a line for every platform call it
+// makes. The in-memory kernel32 (memory_kernel32.cpp) answers from it; the
+// fuzz target (tests/fuzz/fuzz_shell.cpp) and the fake program the fake
+// rows start (tests/fake_platform/fake_program.cpp) each fill it, run the
+// shell over it (shell_process.h) and read it after.
+#ifndef TARNWICK_TESTS_MEMORY_WORLD_MEMORY_WORLD_H
+#define TARNWICK_TESTS_MEMORY_WORLD_MEMORY_WORLD_H
 
 #include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "shell_model.h"
+#include "world_faults.h"
 
 struct memory_world {
   std::vector<std::string> chunks;  // what each read of standard input gets
@@ -20,8 +21,8 @@ struct memory_world {
   std::size_t offset = 0;
   std::string output;  // every byte written, in the order written
   // Directory tree under the current directory: path -> entry.
-  std::map<std::string, model_entry> entries;
-  model_faults faults;
+  std::map<std::string, world_entry> entries;
+  world_faults faults;
   // Beyond the fuzz input's faults, for the fake rows: the last error before
   // any call sets it; every CreateDirectoryA or RemoveDirectoryA failing
   // with a number of the row's (0: none); the current directory being the
@@ -36,17 +37,10 @@ struct memory_world {
   unsigned reads = 0;
   unsigned writes = 0;
   unsigned directory_calls = 0;
-  bool exited = false;  // ExitProcess was called, with this code
-  unsigned exit_code = 0;
+  bool exited = false;  // ExitProcess was called
 };
 
 extern memory_world world;
-
-// The shell run as one process over the world: main's body, then the
-// normal end (the C++ runtime flushes std::cout, then the C library every
-// stdio stream); or, when the shell calls ExitProcess, its code at once,
-// with nothing flushed, as the process would end. Gives the exit status.
-unsigned run_shell_process();
 
 // A new process: no last error, no open search.
 void reset_platform();

@@ -1,17 +1,26 @@
+// A process that ends at once (ExitProcess, or _exit below the stand-in)
+// leaves by a jump back to run_shell_process, past the shell's frames, none
+// of which runs on, as none would in the real process.
+//
 // attach_streams_to_handles makes, once per process, two stdio streams and
 // the stream buffers over them, which live until the process ends, by
 // design. A fuzz run is a process, so it runs in each run, as main calls it;
 // and the target gives back here what it made, else each run would leak
 // them. Pending text is dropped first: after ExitProcess it is lost, as it
 // is when a process ends that way; after the normal end there is none.
-#include "fuzz_process.h"
+#include "shell_process.h"
 
 #include <stdio_ext.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <iostream>
 
 namespace {
+
+// Where end_shell_process leaves to.
+std::jmp_buf process_end;
+unsigned exit_code = 0;
 
 std::FILE* process_stdin = nullptr;
 std::FILE* process_stdout = nullptr;
@@ -50,4 +59,17 @@ void end_process() {
   if (made_cout != process_cout) delete made_cout;
   give_back(stdin, process_stdin);
   give_back(stdout, process_stdout);
+}
+
+unsigned run_shell_process() {
+  if (setjmp(process_end) != 0) return exit_code;
+  const unsigned status = static_cast<unsigned>(shell_main());
+  std::cout.flush();
+  std::fflush(stdout);
+  return status;
+}
+
+void end_shell_process(unsigned code) {
+  exit_code = code;
+  std::longjmp(process_end, 1);
 }
