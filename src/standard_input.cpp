@@ -6,6 +6,10 @@
 // command read takes whole lines that std::cin never sees. On POSIX both end
 // in ReadFile (std::cin through standard_streams.cpp), which waits for input
 // as Windows' reads do, even on a descriptor left non-blocking.
+
+// read_byte_unlocked, which win32api.h (through standard_input.h) gives
+// only to the file that asks.
+#define TARNWICK_READ_BYTE
 #include "standard_input.h"
 
 #include <cstdio>

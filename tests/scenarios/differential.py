@@ -31,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixture
 import rows
 import session as shell_session
+from start_session import start_session
 import run
 import sandbox
 
@@ -125,7 +126,7 @@ def run_session(target, pieces, scratch):
     fixture.lay_out(directory, FIXTURE)
     marks, ended_at = [], len(pieces)
     try:
-        with shell_session.start_session(target, rows.Launch(cwd=WORK), directory,
+        with start_session(target, rows.Launch(cwd=WORK), directory,
                                          scratch) as session:
             for step, piece in enumerate(pieces):
                 if not session.wait_until_reading():

@@ -7,7 +7,8 @@ import tempfile
 
 from fixture import lay_out, lock, tree_of, unlock
 from rows import Meanwhile, SendInput, expected, line_ends, mismatch
-from session import RunawayOutput, start_session
+from session import RunawayOutput
+from start_session import start_session
 
 
 def compare(label, expected_value, actual, problems):

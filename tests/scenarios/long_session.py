@@ -16,7 +16,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rows
-import session as shell_session
+from start_session import start_session
 import run
 import sandbox
 from proc import status_field
@@ -56,7 +56,7 @@ def main():
     target = run.target_for("native", arguments.binary, "")
     warm_up = min(1000, arguments.cycles)
     with tempfile.TemporaryDirectory(prefix="tarnwick-long-") as directory:
-        with shell_session.start_session(target, rows.Launch(terminal=True), directory) \
+        with start_session(target, rows.Launch(terminal=True), directory) \
                 as session:
             type_all(session, cycles(0, warm_up))
             session.wait_until_reading(limit=120)

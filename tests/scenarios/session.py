@@ -1,6 +1,7 @@
 """One run of the shell, and how to tell that it waits for input: on pipes
 (PipeSession), on a pseudo-terminal (TerminalSession), or, for the Windows
-build on a terminal, on Wine's console (console_session.py).
+build on a terminal, on Wine's console (console_session.py); a row gets
+the one its launch asks for from start_session.py.
 
 Every piece is sent only once the shell is blocked reading its standard
 input, seen through /proc: so each raw read takes exactly the piece the row
@@ -80,18 +81,6 @@ def blocked_reading(pid, input_link, read_calls, poll_calls=frozenset(), poller=
 def pending_input(descriptor):
     buffer = fcntl.ioctl(descriptor, termios.FIONREAD, b"\0\0\0\0")
     return int.from_bytes(buffer, "little")
-
-
-def start_session(target, launch, directory, scratch=None):
-    """A running shell, started as launch says, in directory (and launch's
-    cwd within it); scratch is the folder it may write, directory when not
-    given."""
-    if launch.terminal and target.build == "win32":
-        from console_session import ConsoleSession  # the one user of pyte
-        kind = ConsoleSession
-    else:
-        kind = TerminalSession if launch.terminal else PipeSession
-    return kind(target, launch, directory, scratch or directory)
 
 
 class Session:
