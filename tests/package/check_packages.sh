@@ -114,7 +114,7 @@ installs_under_a_prefix() {
 # README.md's install and uninstall lines, as a user runs them from the
 # source's top folder (the build folder being this one), with HOME a
 # scratch folder: the program, its page and its documents go in, and all
-# of them out again.
+# of them out again, with the folders the install made.
 readme_line() {  # its start: the line without its comment
   sed -n "s|^\($1.*[^ ]\)  *# .*$|\1|p" "$here/../../README.md" | head -1 |
     sed "s|build/native|$native_build|g"
@@ -131,7 +131,7 @@ installs_and_uninstalls_as_the_readme_says() {
     [ -x "$home/.local/bin/tarnwick" ] && [ -f "$home/.local/share/man/man1/tarnwick.1.gz" ] &&
     [ -f "$home/.local/share/doc/tarnwick/copyright" ] &&
     HOME=$home "${sandboxed[@]}" bash -c "$uninstall" >/dev/null &&
-    [ -z "$(find "$home/.local" -type f)" ] && [ ! -e "$home/.local/share/doc/tarnwick" ]
+    [ -z "$(find "$home/.local" -mindepth 1)" ]
 }
 
 # The maintainer comes from DEBFULLNAME and DEBEMAIL, each counted when set
