@@ -1,5 +1,6 @@
 """Helpers the benchmarks share: start a command on a pipe and measure it."""
 
+import math
 import os
 import shutil
 import statistics
@@ -52,19 +53,62 @@ def run_once(command, input_bytes, output_path="/dev/null", cwd=None):
     return time.perf_counter() - start
 
 
-def median_ratio(ours, peer, runs, warmup=3):
-    """Alternates the two callables runs times; returns the median of our
-    times over the median of the peer's, and both medians."""
+def pin_to_one_core():
+    """Confines this process, and so every program it starts, to one core,
+    the last of those it may use: the two programs of a pair then run on
+    the same core, in the same state, and no move between cores falls on
+    one of them alone. Returns the core, which every figure names."""
+    core = max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {core})
+    return core
+
+
+def median_interval(values, confidence=0.99):
+    """The order statistics around the median that hold the median of what
+    the values are drawn from with that confidence (from the binomial
+    distribution, whatever the values' own): the range that a run of as
+    many rounds is expected to give its median in."""
+    ordered, count = sorted(values), len(values)
+
+    def at_most(number):  # the chance that at most number values fall below the median
+        return sum(math.comb(count, below) for below in range(number + 1)) / 2 ** count
+
+    outer = 1  # the interval is the outer-th value from each end
+    while outer < (count + 1) // 2 and at_most(outer) <= (1 - confidence) / 2:
+        outer += 1
+    return ordered[outer - 1], ordered[count - outer]
+
+
+def paired_ratios(ours, peer, rounds, warmup=3):
+    """Runs the two callables in rounds, one run of each a round, first the
+    one, then the other, turned about each round; each round gives one
+    ratio, our time over the peer's, taken under the same load. Returns the
+    median ratio, the range it is expected in (median_interval), and the
+    median times."""
     for _ in range(warmup):
         ours()
         peer()
-    our_times, peer_times = [], []
-    for _ in range(runs):
-        our_times.append(ours())
-        peer_times.append(peer())
-    ours_median = statistics.median(our_times)
-    peer_median = statistics.median(peer_times)
-    return ours_median / peer_median, ours_median, peer_median
+    ratios, our_times, peer_times = [], [], []
+    for round_number in range(rounds):
+        if round_number % 2 == 0:
+            our_time, peer_time = ours(), peer()
+        else:
+            peer_time = peer()
+            our_time = ours()
+        ratios.append(our_time / peer_time)
+        our_times.append(our_time)
+        peer_times.append(peer_time)
+    return (statistics.median(ratios), median_interval(ratios),
+            statistics.median(our_times), statistics.median(peer_times))
+
+
+def ratio_text(ratio, interval, target=None):
+    """How every bench prints a ratio: the median, its target, and the range
+    a run is expected in."""
+    said = "median ratio %.2f" % ratio
+    if target is not None:
+        said += " (target <= %s)" % target
+    return said + ", expected %.2f-%.2f" % interval
 
 
 def peak_memory_kib(command, input_bytes, cwd):

@@ -7,8 +7,11 @@ In a scratch directory of N entries (half empty directories, half small
 files) it times "dir" through the native shell, output to a file, against
 find . -maxdepth 1 -printf '%f\\t(%s)\\n' and against the floor, a small C
 program doing the same reads, stats and one write per line and nothing
-else (listing_floor.c), alternating the runs, and prints the median ratios. It also prints the peak memory of a listing of 100 and of
-N entries, and, when strace is installed, the system calls per entry.
+else (listing_floor.c), on one core, in rounds of one run each, and prints
+the median of the rounds' ratios, with the range a run of as many rounds
+is expected to give. It also prints the peak memory of a listing of 100
+and of N entries, and, when strace is installed, the system calls per
+entry.
 """
 
 import argparse
@@ -20,7 +23,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import build_floor, median_ratio, peak_memory_kib, run_once
+from common import (build_floor, paired_ratios, peak_memory_kib, pin_to_one_core, ratio_text,
+                    run_once)
 
 
 def fill(directory, entries):
@@ -48,12 +52,13 @@ def system_calls(binary, directory, scratch):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--entries", type=int, default=100000)
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--binary", default="build/native/tarnwick")
     arguments = parser.parse_args()
     binary = os.path.abspath(arguments.binary)
     find = shutil.which("find")
     find_command = [find, ".", "-maxdepth", "1", "-printf", "%f\t(%s)\n"]
+    core = pin_to_one_core()
 
     with tempfile.TemporaryDirectory(prefix="tarnwick-bench-") as scratch:
         small = os.path.join(scratch, "small")
@@ -64,17 +69,18 @@ def main():
         fill(large, arguments.entries)
         listing = os.path.join(scratch, "listing.txt")
 
-        ratio, ours, peer = median_ratio(
+        ratio, interval, ours, peer = paired_ratios(
             lambda: run_once([binary], b"dir\n", listing, large),
             lambda: run_once(find_command, b"", listing, large), arguments.runs, warmup=1)
-        print("dir of %d entries: tarnwick %.1f ms, find %.1f ms, median ratio %.2f "
-              "(target <= 0.7)" % (arguments.entries, ours * 1e3, peer * 1e3, ratio))
+        print("dir of %d entries on core %d: tarnwick %.1f ms, find %.1f ms, %s"
+              % (arguments.entries, core, ours * 1e3, peer * 1e3,
+                 ratio_text(ratio, interval, "0.7")))
         floor = build_floor("listing_floor", scratch)
-        ratio, ours, peer = median_ratio(
+        ratio, interval, ours, peer = paired_ratios(
             lambda: run_once([binary], b"dir\n", listing, large),
             lambda: run_once([floor], b"", listing, large), arguments.runs, warmup=1)
-        print("dir of %d entries: tarnwick %.1f ms, floor %.1f ms, median ratio %.2f"
-              % (arguments.entries, ours * 1e3, peer * 1e3, ratio))
+        print("dir of %d entries on core %d: tarnwick %.1f ms, floor %.1f ms, %s"
+              % (arguments.entries, core, ours * 1e3, peer * 1e3, ratio_text(ratio, interval)))
 
         small_peak = peak_memory_kib([binary], b"dir\n", small)
         large_peak = peak_memory_kib([binary], b"dir\n", large)

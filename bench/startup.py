@@ -3,8 +3,9 @@
 
     bench/startup.py [--runs N] [--binary build/native/tarnwick]
 
-Both get "exit\\n" on a pipe; the runs alternate, and the median ratio is
-printed (below 1.0: Tarnwick is the quicker).
+Both get "exit\\n" on a pipe, on one core, in rounds of one run each; each
+round gives a ratio, and their median is printed (below 1.0: Tarnwick is
+the quicker), with the range a run of as many rounds is expected to give.
 """
 
 import argparse
@@ -13,7 +14,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import median_ratio, run_once
+from common import paired_ratios, pin_to_one_core, ratio_text, run_once
 
 
 def main():
@@ -23,10 +24,11 @@ def main():
     arguments = parser.parse_args()
     binary = os.path.abspath(arguments.binary)
     dash = shutil.which("dash")
-    ratio, ours, peer = median_ratio(lambda: run_once([binary], b"exit\n"),
-                                     lambda: run_once([dash], b"exit\n"), arguments.runs)
-    print("start+exit: tarnwick %.0f us, dash %.0f us, median ratio %.2f (target <= 0.85)"
-          % (ours * 1e6, peer * 1e6, ratio))
+    core = pin_to_one_core()
+    ratio, interval, ours, peer = paired_ratios(lambda: run_once([binary], b"exit\n"),
+                                                lambda: run_once([dash], b"exit\n"), arguments.runs)
+    print("start+exit on core %d: tarnwick %.0f us, dash %.0f us, %s"
+          % (core, ours * 1e6, peer * 1e6, ratio_text(ratio, interval, "0.85")))
 
 
 if __name__ == "__main__":
