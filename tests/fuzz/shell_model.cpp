@@ -181,8 +181,8 @@ struct model {
       part = byte == '/' ? 0 : part + 1;
       if (part > longest) longest = part;
     }
-    if (name.size() > 260 || longest > 255) return documented_error("filename_exced_range");
-    if (name.empty()) return documented_error("invalid_name");
+    if (name.size() > 260 || longest > 255) return documented_error("name_too_long");
+    if (name.empty()) return documented_error("name_not_valid");
     return 0;
   }
 
@@ -205,8 +205,8 @@ struct model {
 
   std::uint32_t make(const std::string& name) {
     if (const std::uint32_t error = refused(name)) return error;
-    if (session.entries.count(name) != 0) return documented_error("already_exists");
-    if (!parent_is_directory(name)) return documented_error("path_not_found");
+    if (session.entries.count(name) != 0) return documented_error("name_exists");
+    if (!parent_is_directory(name)) return documented_error("no_way_to_name");
     session.entries[name] = {0, directory_attribute};
     return 0;
   }
@@ -214,11 +214,11 @@ struct model {
   std::uint32_t remove(const std::string& name) {
     if (const std::uint32_t error = refused(name)) return error;
     if (session.entries.count(name) == 0) {
-      return parent_is_directory(name) ? documented_error("file_not_found")
-                                       : documented_error("path_not_found");
+      return parent_is_directory(name) ? documented_error("no_such_name")
+                                       : documented_error("no_way_to_name");
     }
-    if (!is_directory(name)) return documented_error("directory");
-    if (has_children(name)) return documented_error("dir_not_empty");
+    if (!is_directory(name)) return documented_error("name_is_file");
+    if (has_children(name)) return documented_error("directory_not_empty");
     session.entries.erase(name);
     return 0;
   }

@@ -177,8 +177,7 @@ DWORD mkdir_number(int error, const std::string& path) {
   if (error != ENOENT || path.empty()) return errno_number(error);
   const std::size_t slash = path.rfind('/');
   const std::string parent = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  return world_directory_in_place(parent) ? documented_error("file_not_found")
-                                          : errno_number(error);
+  return world_directory_in_place(parent) ? documented_error("no_such_name") : errno_number(error);
 }
 
 }  // namespace
@@ -191,7 +190,7 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
     if (made || std::strlen(lpPathName) <= MAX_PATH) {
       finding("CreateDirectoryA answered without asking the system");
     }
-    expect_number("CreateDirectoryA", documented_error("filename_exced_range"));
+    expect_number("CreateDirectoryA", documented_error("name_too_long"));
   } else if (kernel.directory_call_errno != 0) {
     if (made) finding("CreateDirectoryA succeeded where mkdir failed");
     expect_number("CreateDirectoryA", mkdir_number(kernel.directory_call_errno, kernel.made_path));
@@ -212,18 +211,18 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
     if (removed) finding("RemoveDirectoryA answered without asking the system");
     // Only a name too long, an empty one or the current directory's.
     if (std::strlen(lpPathName) > MAX_PATH) {
-      expect_number("RemoveDirectoryA", documented_error("filename_exced_range"));
+      expect_number("RemoveDirectoryA", documented_error("name_too_long"));
     } else if (*lpPathName == '\0') {
-      expect_number("RemoveDirectoryA", documented_error("invalid_name"));
+      expect_number("RemoveDirectoryA", documented_error("name_not_valid"));
     } else {
-      expect_number("RemoveDirectoryA", documented_error("sharing_violation"));
+      expect_number("RemoveDirectoryA", documented_error("current_directory"));
     }
   } else if (error == 0) {
     if (!removed) finding("RemoveDirectoryA failed where rmdir removed the directory");
   } else if (removed) {
     finding("RemoveDirectoryA succeeded where rmdir failed");
   } else if (error == EEXIST || error == ENOTEMPTY) {
-    expect_number("RemoveDirectoryA", documented_error("dir_not_empty"));
+    expect_number("RemoveDirectoryA", documented_error("directory_not_empty"));
   } else if (error != ENOENT && error != ENOTDIR && error != EBUSY && error != EROFS) {
     expect_number("RemoveDirectoryA", errno_number(error));
   }
@@ -309,7 +308,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     check_record("FindFirstFileA", *lpFindFileData);
   } else {
     // An empty search is "file not found" on Windows.
-    check_end("FindFirstFileA", "file_not_found");
+    check_end("FindFirstFileA", "no_such_name");
   }
   return search;
 }

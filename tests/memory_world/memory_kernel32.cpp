@@ -32,15 +32,15 @@ unsigned search_given = 0;
 // What an injected failure of a directory call answers, by the key of its
 // kind (world_faults.h).
 const std::pair<const char*, DWORD> injected_errors[] = {
-    {"access_denied", ERROR_ACCESS_DENIED},
-    {"busy", ERROR_BUSY},
-    {"sharing_violation", ERROR_SHARING_VIOLATION},
+    {"permission_missing", ERROR_ACCESS_DENIED},
+    {"directory_in_use", ERROR_BUSY},
+    {"current_directory", ERROR_SHARING_VIOLATION},
     {"disk_full", ERROR_DISK_FULL},
-    {"gen_failure", ERROR_GEN_FAILURE},
-    {"not_enough_memory", ERROR_NOT_ENOUGH_MEMORY},
+    {"device_failed", ERROR_GEN_FAILURE},
+    {"out_of_memory", ERROR_NOT_ENOUGH_MEMORY},
     {"too_many_open_files", ERROR_TOO_MANY_OPEN_FILES},
-    {"cant_resolve_filename", ERROR_CANT_RESOLVE_FILENAME},
-    {"invalid_parameter", ERROR_INVALID_PARAMETER},
+    {"link_loop", ERROR_CANT_RESOLVE_FILENAME},
+    {"argument_refused", ERROR_INVALID_PARAMETER},
     {"past_2_31", injected_past_2_31},
 };
 

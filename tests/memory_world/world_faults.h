@@ -17,11 +17,10 @@ struct world_entry {
 // The kinds of injected directory-call failure, each by the key of the
 // number it fails with in docs/errors.tsv; the last is no Windows number
 // but one past 2^31, which must print unsigned.
-constexpr const char* injected_error_keys[] = {"access_denied",       "busy",
-                                               "sharing_violation",   "disk_full",
-                                               "gen_failure",         "not_enough_memory",
-                                               "too_many_open_files", "cant_resolve_filename",
-                                               "invalid_parameter",   "past_2_31"};
+constexpr const char* injected_error_keys[] = {
+    "permission_missing", "directory_in_use", "current_directory",   "disk_full",
+    "device_failed",      "out_of_memory",    "too_many_open_files", "link_loop",
+    "argument_refused",   "past_2_31"};
 constexpr unsigned injected_error_kinds = sizeof injected_error_keys / sizeof *injected_error_keys;
 constexpr std::uint32_t injected_past_2_31 = 0x80000005u;
 

@@ -41,7 +41,7 @@ def stopped_if_reading(session):
 # for a missing parent, as "mkdir nope/sub" shows).
 ERRNO_NUMBERS = [
     ("EXDEV" if errno == "*" else errno,
-     documented_errors()["file_not_found"] if errno == "ENOENT" else number)
+     documented_errors()["no_such_name"] if errno == "ENOENT" else number)
     for errno, number in errno_numbers()
 ]
 
