@@ -8,7 +8,6 @@ would run for real in every fuzz run, silently.
 """
 
 import argparse
-import os
 import subprocess
 import sys
 
