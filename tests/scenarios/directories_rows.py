@@ -405,3 +405,42 @@ ROWS += [
         output=MKDIR + error_line(2147483653) + RDDIR + error_line(4294967295)
         + FAREWELL),
 ]
+
+# What the differential's rules (differences.py) name, one row each.
+ROWS += [answer_row(answer) for answer in [
+    Answer("rddir", "f\\", 267, title="rddir of a file named with a trailing backslash: 267 on "
+           "POSIX, 2 on Windows", fixture=["f f\\ 0"], win32=(2, None)),
+    Answer("mkdir", "tb..", "success", title="trailing blanks and dots are kept on POSIX and "
+           "dropped on Windows", fixture=["d tb"], tree=["d tb", "d tb.."], win32=(183, None)),
+    Answer("mkdir", ".../x", 3, title="a part of three dots on the way: 3 on POSIX, 123 on "
+           "Windows", win32=(123, None)),
+    # A device name with an extension is the device too; the serial and
+    # parallel ports are missing in the rows' sandbox.
+    Answer("mkdir", "con.txt", "success", title="more device names: ordinary names on POSIX, "
+           "devices under Wine", tree=["d con.txt"], win32=(6, [])),
+    Answer("mkdir", "a:", "success", title="a drive letter alone, or a digit for one: ordinary "
+           "names on POSIX", tree=["d a:"], win32=(3, [])),
+    Answer("mkdir", absolute_name(b"/viaq", leading="//?/Z:"), 3,
+           title="a //?/ path: 3 on POSIX, the named directory on Windows",
+           win32=("success", ["d viaq"])),
+    Answer("rddir", "ia/full", 5, title="rddir where the kernel refuses: 5 on POSIX; Wine says "
+           "success, or 145", fixture=["d ia/full/x", "locked ia"], win32=(145, None)),
+    Answer("rddir", "here", 267, title="rddir of a link to the current directory: 267 on "
+           "POSIX, 32 under Wine", fixture=["link here -> ."], win32=(32, None)),
+]]
+# Wine writes bytes 0x80-0xFF in UTF-8, and cuts a part that passes 255
+# bytes there: two names that differ past the cut are one.
+ROWS.append(
+    row("names of bytes 0x80-0xFF past 255 bytes in UTF-8: made whole on POSIX",
+        send("mkdir\n"), send("\x80" * 90 + "\n"), send("mkdir\n"), send("\x80" * 85 + "\n"),
+        send("exit\n"), output=MKDIR + SUCCESS + MKDIR + FAREWELL + SUCCESS,
+        tree=["d " + "\x80" * 90, "d " + "\x80" * 85],
+        win32=dict(output=MKDIR + SUCCESS + MKDIR + error_line(183) + FAREWELL,
+                   tree=["d " + "\xe2\x82\xac" * 85])))
+# Started in a folder whose last part ends in dots, Wine works in the folder
+# without them where that one exists, and says nothing.
+ROWS.append(
+    row("started in a folder whose name ends in dots, beside the name without them",
+        send("mkdir\n"), send("probe\n"), send("exit\n"), fixture=["d x/..."], cwd="x/...",
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d x", "d x/...", "d x/.../probe"],
+        win32=dict(tree=["d x", "d x/...", "d x/probe"])))
