@@ -436,7 +436,8 @@ RULES = [
     Rule("start in a stripped name", WINE_FAULT, (
         (D, "started in a folder whose name ends in dots, beside the name without them"),),
         start=stripped_start),
-    Rule("start in a name Windows cannot take", WINE_FAULT, (),
+    Rule("start in a name Windows cannot take", WINE_FAULT, (
+        (D, "started in a folder whose name holds a control byte: Wine in C:\\windows"),),
         start=unnamable_start),
     Rule("start in a removed directory", WINE_FAULT, (
         (F, "started in a directory removed before it started: POSIX lists nothing, Wine the root"),
@@ -447,7 +448,8 @@ RULES = [
     Rule("removal refused", WINE_FAULT, (
         (D, "rddir in a parent without write permission: Error code = 5"),
         (D, "rddir where the kernel refuses: 5 on POSIX; Wine says success, or 145"),
-        (F, "rddir empty on a read-only file system: Error code = 5")),
+        (F, "rddir empty on a read-only file system: Error code = 5"),
+        (D, "rddir of another user's directory in a sticky folder: Error code = 5")),
         outcome=removal_refused),
     Rule("high bytes past 255", WINE_FAULT, (
         (D, "names of bytes 0x80-0xFF past 255 bytes in UTF-8: made whole on POSIX"),),
@@ -460,7 +462,9 @@ RULES = [
     Rule("directory not readable", WINE, (
         (D, "rddir of a directory with entries that the shell may not read: Error code = 145"),
         (D, "rddir of an empty directory that the shell may not read: success"))),
-    Rule("parent not enterable", WINE, ()),
+    Rule("parent not enterable", WINE, (
+        (D, "mkdir in a folder the shell may read but not enter: Error code = 5"),
+        (D, "mkdir in a folder the shell may enter and write but not read: success"))),
     Rule("removed current directory", WINE, (
         (F, "mkdir in a current directory removed under the shell"),
         (F, "rddir . in a current directory removed under the shell: 32 on POSIX, 2 under Wine"))),
@@ -489,9 +493,12 @@ RULES = [
         (L, "dir at the root of the file system lists no . or .."),
         (L, "links to /dev, /proc and /sys are listed on POSIX, and left out under Wine")),
         listed=hidden_links),
-    Rule("special files", WINE, (),
+    Rule("special files", WINE, (
+        (D, "rddir of special files: 267 on POSIX; under Wine 6 and 433"),),
         outcome=special_file),
-    Rule("held by another shell", WINE, (),
+    Rule("held by another shell", WINE, (
+        (D, "rddir of another running shell's current directory: removed on POSIX, 32 under "
+            "Wine"),),
         outcome=held_directory),
     Rule("root of drive C", WINE, (),
         listed=root_of_drive, outcome=drive_c_parent),
@@ -502,6 +509,19 @@ RULES = [
         (D, "a colon inside a name is an ordinary byte on POSIX, and under Wine"),)),
     Rule("dev null", WINE, (
         (D, "rddir /dev/null: 267 on POSIX, 6 under Wine"),)),
+    # Where the POSIX build follows Wine, and both builds agree: no
+    # difference, and so nothing to predict.
+    Rule("missing or closed parent", AGREED, (
+        (D, "mkdir /proc/x: Error code = 2"), (D, "mkdir a missing parent: Error code = 3"))),
+    Rule("MAX_PATH", AGREED, ((D, "mkdir a name of 261 bytes: Error code = 206"),)),
+    Rule("dot parts", AGREED, (
+        (D, "mkdir m/../z: success"), (D, "rddir m/. with no m: Error code = 2"))),
+    Rule("trailing slash", AGREED, (
+        (D, "rddir e/: success"), (D, "rddir x/ with no x: Error code = 2"))),
+    Rule("root of the file system", AGREED, (
+        (L, "dir at the root of the file system lists no . or .."),)),
+    Rule("escape sequences", AGREED, (
+        (L, "names holding a terminal's escape sequences or a CR are listed byte for byte"),)),
     # Signals and the ends of a run.
     Rule("SIGINT", SIGNALS, (
         (F, "SIGINT with a success pending: the shell ends by the signal, and the success is "

@@ -444,3 +444,70 @@ ROWS.append(
         send("mkdir\n"), send("probe\n"), send("exit\n"), fixture=["d x/..."], cwd="x/...",
         output=MKDIR + FAREWELL + SUCCESS, tree=["d x", "d x/...", "d x/.../probe"],
         win32=dict(tree=["d x", "d x/...", "d x/probe"])))
+
+# rmdir takes a FIFO or a socket for a file; Wine opens the name first, and
+# gives a number of its own for each kind.
+ROWS.append(
+    row("rddir of special files: 267 on POSIX; under Wine 6 and 433",
+        send("rddir\n"), send("fifo\n"), send("rddir\n"), send("sock\n"), send("exit\n"),
+        fixture=["fifo fifo", "socket sock"],
+        output=RDDIR + error_line(267) + RDDIR + error_line(267) + FAREWELL,
+        win32=dict(output=RDDIR + error_line(6) + RDDIR + error_line(433) + FAREWELL)))
+
+
+def with_modes(modes):
+    """Lets everyone into the row's directory and gives its entries the
+    modes asked, for a shell run as a user whom they bind."""
+    def action(session):
+        os.chmod(session.directory, 0o777)
+        for name, mode in modes.items():
+            os.chmod(os.path.join(session.directory, name), mode)
+    return Meanwhile(action)
+
+
+# Modes that bind the shell's user: under Wine (measured by hand, as such a
+# user with a prefix of their own) 183 and 5, and success with nothing
+# removed in the sticky folder.
+ROWS += [
+    row("mkdir in a folder the shell may read but not enter: Error code = 5",
+        with_modes({"z": 0o644}), send("mkdir\n"), send("z/e\n"), send("exit\n"),
+        fixture=["d z/e"], unprivileged=True, output=MKDIR + error_line(5) + FAREWELL,
+        builds=("native",)),
+    row("mkdir in a folder the shell may enter and write but not read: success",
+        with_modes({"p": 0o733}), send("mkdir\n"), send("p/n\n"), send("exit\n"),
+        fixture=["d p"], unprivileged=True, output=MKDIR + FAREWELL + SUCCESS,
+        tree=["d p", "d p/n"], builds=("native",)),
+    row("rddir of another user's directory in a sticky folder: Error code = 5",
+        with_modes({"st": 0o1777}), send("rddir\n"), send("st/other\n"), send("exit\n"),
+        fixture=["d st/other"], unprivileged=True, output=RDDIR + error_line(5) + FAREWELL,
+        builds=("native",)),
+]
+
+
+def held_by_another_shell(name):
+    """Types name once another shell of the same build works in it, and
+    ends that shell once the answer is there."""
+    def action(session):
+        from rows import Launch
+        from session import start_session
+        with start_session(session.target, Launch(cwd=name), session.directory) as holder:
+            holder.wait_until_reading()
+            os.write(session.input_write, name.encode() + b"\n")
+            session.wait_until_reading()
+            holder.end_input()
+            holder.finish()
+    return Meanwhile(action)
+
+
+ROWS.append(
+    row("rddir of another running shell's current directory: removed on POSIX, 32 under Wine",
+        send("rddir\n"), held_by_another_shell("held"), send("exit\n"), fixture=["d held"],
+        output=RDDIR + FAREWELL + SUCCESS, tree=[],
+        win32=dict(output=RDDIR + error_line(32) + FAREWELL, tree=["d held"])))
+# Started where Wine cannot name the folder, it runs in its C:\windows,
+# where system32 is there already.
+ROWS.append(answer_row(
+    Answer("mkdir", "system32", "success", title="started in a folder whose name holds a "
+           "control byte: Wine in C:\\windows", fixture=["d x/t\x01t"],
+           tree=["d x", "d x/t\x01t", "d x/t\x01t/system32"], win32=(183, None),
+           options=dict(cwd="x/t\x01t"))))
