@@ -538,14 +538,14 @@ def start_rule(world, rules):
     return None, None
 
 
-def run_session(target, seed, scratch):
+def run_session(target, seed, scratch, prefix):
     """The session's world and pieces; and its run: output after each piece,
     the step the shell ended at, its exit status, the tree it left, its
     whole output, and the listing of the folder it may have started in
     instead."""
     directory = tempfile.mkdtemp(prefix="diff-", dir=scratch)
     # A //?/ name holds the session's own folder: the pieces are made for it.
-    world, pieces, probe_count = session_plan(seed, PREFIX[0], os.path.join(directory, WORK))
+    world, pieces, probe_count = session_plan(seed, prefix, os.path.join(directory, WORK))
     fixture.lay_out(directory, FIXTURE)
     attributed = lay_out_world(directory, world)
     target = rows.Target(target.build, target.command, dict(target.env), target.scratch_parent)
@@ -594,7 +594,8 @@ def session_plan(seed, prefix, root):
 
 
 def compare_session(targets, seed, scratch, rules):
-    native, win32 = (run_session(target, seed, scratch) for target in targets)
+    prefix = targets[1].env["WINEPREFIX"]
+    native, win32 = (run_session(target, seed, scratch, prefix) for target in targets)
     return check(native, win32, rules)
 
 
@@ -680,8 +681,6 @@ def check(native, win32, rules):
     return pieces, problems, used
 
 
-PREFIX = [""]  # the Wine prefix, which links and start-up folders name
-
 def main():
     sandbox.end_at_interrupt()
     parser = argparse.ArgumentParser()
@@ -699,7 +698,6 @@ def main():
         return run.SKIPPED
     targets = (run.target_for("native", arguments.native, ""),
                run.target_for("win32", arguments.win32, arguments.wine_prefix))
-    PREFIX[0] = targets[1].env["WINEPREFIX"]
     rules = [rule for rule in differences.RULES if rule.key not in arguments.without]
     met = set()
 
