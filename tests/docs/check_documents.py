@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The error numbers of README.md, the manual page and the Windows zip's
 README.txt are exactly those of docs/errors.tsv, the one list of them; that
-README.txt is plain ASCII and fits an 80-column console; and that each line
-of docs/DIFFERENCES.md names rows that are there and expect what it says.
+README.txt is plain ASCII and fits an 80-column console; and that
+docs/DIFFERENCES.md has one line for each rule of
+tests/scenarios/differences.py, in the section of its kind, naming exactly
+its rows, each of them there and expecting what the line says.
 (The example sessions are run as rows: tests/scenarios/documents_rows.py.)
 
     check_documents.py
@@ -22,8 +24,20 @@ ERROR_LINE = re.compile(r"`Error code = (\d+)`")
 STATUS = re.compile(r"`status (\d+)`")
 # A table's cells, split at the bars that are not part of a text (`\|`).
 CELL_BAR = re.compile(r"(?<!\\)\|")
-# The columns of DIFFERENCES.md's tables that speak for each build.
-BUILD_COLUMNS = (("win32", 1), ("native", 2))
+# The columns of DIFFERENCES.md's tables: the rule's key, and what each
+# build gives.
+RULE_COLUMN = 0
+RULE_KEY = re.compile(r"^`([^`]+)`$")
+BUILD_COLUMNS = (("win32", 2), ("native", 3))
+# The section of DIFFERENCES.md each kind of rule is in.
+SECTIONS = {
+    "windows": "## Windows' own rules, which the POSIX build does not copy",
+    "terminal": "## The file system and the terminal",
+    "wine fault": "## Where Wine plainly misbehaves",
+    "wine": "## Where Wine is not Windows: the POSIX build keeps its own answer",
+    "signals": "## Signals and the ends of a run",
+    "agreed": "## Where the POSIX build follows Wine, and both builds agree",
+}
 # "type README.txt" at an 80-column console wraps a line of 80.
 ZIP_README_WIDTH = 79
 
@@ -64,18 +78,52 @@ def wide_lines(path, width):
 
 
 def table_lines(path):
-    """The body lines of the document's tables, as (line number, cells)."""
-    found, in_table = [], False
+    """The body lines of the document's tables, as (line number, section
+    heading, cells)."""
+    found, in_table, section = [], False, None
     with open(os.path.join(TOP, path), encoding="utf-8") as handle:
         for number, line in enumerate(handle, 1):
             line = line.rstrip("\n")
+            if line.startswith("## "):
+                section = line
             if not line.startswith("|"):
                 in_table = False
             elif line.startswith("|---"):
                 in_table = True
             elif in_table:
-                found.append((number, [cell.strip() for cell in CELL_BAR.split(line)[1:-1]]))
+                found.append((number, section,
+                              [cell.strip() for cell in CELL_BAR.split(line)[1:-1]]))
     return found
+
+
+def unlisted_rules(path="docs/DIFFERENCES.md"):
+    """Each rule of the differential's table without exactly one line of its
+    own, in the section of its kind, naming exactly the rule's rows; and
+    each line that names no rule."""
+    from differences import BY_KEY
+    problems, seen = [], {}
+    for number, section, cells in table_lines(path):
+        where = "%s, line %d" % (path, number)
+        key = RULE_KEY.match(cells[RULE_COLUMN])
+        rule = BY_KEY.get(key.group(1)) if key else None
+        if rule is None:
+            problems.append(where + ": names no rule of tests/scenarios/differences.py")
+            continue
+        if rule.key in seen:
+            problems.append("%s: rule %r has a line already (line %d)"
+                            % (where, rule.key, seen[rule.key]))
+        seen[rule.key] = number
+        if section != SECTIONS[rule.kind]:
+            problems.append("%s: rule %r is of the kind %r, whose lines are under %r"
+                            % (where, rule.key, rule.kind, SECTIONS[rule.kind]))
+        named = sorted(NAMED_ROW.findall(cells[-1]))
+        if named != sorted(rule.rows):
+            problems.append("%s: names the rows %r; rule %r has %r"
+                            % (where, named, rule.key, sorted(rule.rows)))
+    for key in BY_KEY:
+        if key not in seen:
+            problems.append("%s: rule %r has no line" % (path, key))
+    return problems
 
 
 def unbacked_differences(path="docs/DIFFERENCES.md"):
@@ -84,7 +132,7 @@ def unbacked_differences(path="docs/DIFFERENCES.md"):
     from rows import expected
     tables = {}
     problems = []
-    for number, cells in table_lines(path):
+    for number, _, cells in table_lines(path):
         where = "%s, line %d" % (path, number)
         named = NAMED_ROW.findall(cells[-1])
         if not named and not cells[-1].startswith("no row"):
@@ -121,7 +169,7 @@ def main():
         print("FAIL docs/README-windows.txt.in, line %d: wider than %d columns"
               % (number, ZIP_README_WIDTH))
         failed = True
-    for problem in unbacked_differences():
+    for problem in unlisted_rules() + unbacked_differences():
         print("FAIL " + problem)
         failed = True
     for path, start, end, pattern in DOCUMENTS:

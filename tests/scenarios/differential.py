@@ -1,45 +1,62 @@
 #!/usr/bin/env python3
-"""Random sessions through both builds side by side: the same input in the
-same fixture must give the same answer, step by step.
+"""Random sessions through both builds side by side, in a world as wide as
+users' folders: the same input in the same fixture must give the same
+answer, but for what a rule of differences.py predicts.
 
     differential.py --native build/native/tarnwick --win32 build/win32/tarnwick.exe
                     --wine-prefix DIR [--seed N] [--seconds S] [--sessions N]
+                    [--without RULE]...
 
-Each session is a list of pieces of input (command lines in their prefix
-forms, names at the prompts, chunks of several lines), each sent once the
-shell waits, then the end of input. After every piece the two builds'
-output is compared, CR LF read as LF and a listing's lines as a set; at the
-end the trees left behind and the exit statuses. The differences the
-README lists as intended (Windows' own name rules, control bytes among
-them, a part of 256 to 260 bytes, Wine's faults) are left out of the names
-by construction.
+Each session, made from its seed alone, lays out a world (plain entries,
+and some of: special files, links of every kind, immutable and append-only
+directories, a directory another shell holds, names of bytes 0x80-0xFF),
+picks a locale and a start-up folder (plain, or one Windows cannot name as
+it is, or the prefix's drive C:), and sends pieces of input, each once the
+shell waits, then the end of input: first probes, one command and one name
+each, of the world's entries, then random command lines in their prefix
+forms, names at the prompts and chunks of several lines. Each probe is
+looked up in the rules: the rule that applies says what each build answers
+and leaves; a probe no rule takes must get the same answer on both. The
+outputs are read as their texts (prompts, outcomes, listings as sets of
+lines, the farewell), and the native one, put through the rules, must be
+the Windows one; so must the trees left behind, and the exit statuses.
+A session that met no rule must also give the same bytes after every
+piece, CR LF read as LF. --without leaves a rule out, to see that the
+differential then finds what it predicts.
 
 Prints each differing session with its seed, and how many sessions and
 pieces it ran; exits 1 when any session differed.
 """
 
 import argparse
+import collections
 import concurrent.futures
 import os
 import random
+import re
 import shutil
 import sys
 import tempfile
+import stat
+import subprocess
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import differences
 import fixture
 import rows
 import session as shell_session
 from start_session import start_session
 import run
 import sandbox
+from differences import Prediction, WINDOWS_FOLDER
+from texts import FAREWELL, MKDIR, RDDIR
 
 # The shell works four levels down in its own directory, so that a name
 # climbing with ".." stays within the session (names have at most four parts).
 WORK = "w/w/w/w"
-FIXTURE = [entry.replace(" ", " %s/" % WORK, 1) for entry in
-           ["d docs", "d full", "f full/x 1", "f notes.txt 900", "d empty"]]
+FIXTURE_ENTRIES = ["d docs", "d full", "f full/x 1", "f notes.txt 900", "d empty"]
+FIXTURE = [entry.replace(" ", " %s/" % WORK, 1) for entry in FIXTURE_ENTRIES]
 # All in lower case: any line may end up read as a name, and Windows takes
 # "DIR" and "dir" for one name (the spine table has the upper-case lines).
 COMMANDS = ["mkdir", "mkdir foo", "rddir", "rddir x", "dir", "dirt", "dir x y", "directory",
@@ -78,6 +95,8 @@ def name(rng):
     kind = rng.random()
     if kind < 0.03:
         return word_with_control_byte(rng)
+    if kind < 0.05:  # a byte 0xFF in the dropped rest, no end of input there
+        return "q" * rng.randint(1001, 1100) + "\xff" + "q" * rng.randint(0, 20)
     if kind < 0.35:
         return rng.choice(PLAIN)
     if kind < 0.55:  # nested
@@ -119,46 +138,548 @@ def normalised(output):
     return shell_session.sort_listings(output.replace(b"\r\n", b"\n"))
 
 
-def run_session(target, pieces, scratch):
-    """Output after each piece, the step the shell ended at, its exit status
-    and the tree it left."""
+# The world's entries beyond the plain ones, each laid out in the shell's
+# directory by its fixture lines, with the probes that meet it. Kinds the
+# fixture module has not: "fifo", "sock", "chr" and "blk" (special files),
+# "immutable" and "append-only" (attributes even root is bound by).
+ITEMS = {
+    "special files": (["fifo fifo", "sock sock", "chr chr", "blk blk"],
+                      [("rddir", "fifo"), ("rddir", "sock"), ("rddir", "chr"),
+                       ("rddir", "blk"), ("mkdir", "fifo"), ("mkdir", "sock/x")]),
+    "links to here and up": (["link here -> .", "link up -> .."],
+                             [("rddir", "here"), ("rddir", "here/"), ("rddir", "up"),
+                              ("mkdir", "here/viahere")]),
+    "links to the system": (["link todev -> /dev", "link toproc -> /proc",
+                             "link tosys -> /sys", "link toprefix -> PREFIX"],
+                            [("rddir", "todev"), ("rddir", "toproc/"), ("rddir", "tosys"),
+                             ("rddir", "toprefix")]),
+    "link to an empty directory": (["d target", "link totarget -> target"],
+                                   [("rddir", "totarget"), ("rddir", "totarget/")]),
+    "link to a full directory": (["d held2/x", "link tofull -> held2"],
+                                 [("rddir", "tofull")]),
+    "dangling link": (["link dangling -> nowhere"],
+                      [("rddir", "dangling"), ("rddir", "dangling/")]),
+    "link loop": (["link l1 -> l2", "link l2 -> l1"], [("rddir", "l1"), ("rddir", "l2/")]),
+    "immutable": (["d imm", "immutable imm", "d ia/e", "immutable ia", "d imf/x",
+                   "immutable imf"],
+                  [("rddir", "imm"), ("rddir", "ia/e"), ("rddir", "imf"), ("mkdir", "imm/x")]),
+    "append-only": (["d ap/e", "d ap/f/x", "append-only ap"],
+                    [("rddir", "ap/e"), ("rddir", "ap/f"), ("mkdir", "ap/new")]),
+    "held by another shell": (["d held"], [("rddir", "held")]),
+    "names in UTF-8": (["d caf\xc3\xa9", "d r\xe9", "f ch\xe2\x9c\x93 2"], [("rddir", "caf\xe9")]),
+    "trailing dots and blanks": (["d tb", "d tc."],
+                                 [("mkdir", "ta."), ("mkdir", "tb."), ("mkdir", "tb.."),
+                                  ("rddir", "tb.."), ("rddir", "tc."), ("mkdir", "td...")]),
+    "backslashes": (["f fb\\ 0", "d bd"],
+                    [("rddir", "fb\\"), ("mkdir", "nob\\x"), ("mkdir", "bd\\"),
+                     ("rddir", "bd\\")]),
+    "dots": ([], [("mkdir", "..."), ("rddir", "...."), ("mkdir", ".../x"),
+                  ("rddir", ".../y"), ("mkdir", "docs/.../x")]),
+    "devices": ([], [("mkdir", "con"), ("rddir", "con"), ("mkdir", "nul"), ("rddir", "nul"),
+                     ("mkdir", "com1"), ("rddir", "aux"), ("mkdir", "lpt1"), ("mkdir", "prn"),
+                     ("mkdir", "com9"), ("mkdir", "con.txt"), ("mkdir", "nul.x"),
+                     ("mkdir", "COM1"), ("mkdir", "com0")]),
+    "drives": ([], [("mkdir", "a:"), ("mkdir", "1:x"), ("mkdir", "n:n"), ("rddir", "q:")]),
+    "local device paths": ([], [("mkdir", "//?/Z:WORK/viaq"), ("rddir", "//?/Z:WORK/viaq")]),
+}
+
+
+def high_byte_probes(rng):
+    """Names of bytes 0x80-0xFF near 85 and 128 bytes, where their UTF-8
+    passes 255 bytes, some of them cut to one and the same name."""
+    byte = rng.choice(["\x80", "\xe9", "\x81", "\xff", "\x9c"])
+    probes = [("mkdir", byte * rng.choice([84, 85, 86, 90, 127, 128, 129])),
+              ("mkdir", "a" + "\xe9" * 128), ("mkdir", "\x80" * 90), ("mkdir", "\x80" * 85),
+              ("mkdir", "\x80" * 86 + "x"), ("mkdir", "caf\xe9")]
+    return rng.sample(probes, rng.randint(1, 3))
+
+
+class World:
+    """What the differential knows of a session's world, and what each
+    build made or removed so far in the shell's directory: what the rules
+    look at."""
+
+    def __init__(self, entries, lang, start_kind="plain", stripped_start=None, held=(),
+                 prefix=""):
+        self.entries = entries  # path within the shell's directory -> fixture kind
+        self.lang = lang
+        self.start_kind = start_kind
+        self.stripped_start = stripped_start
+        self.held = set(held)
+        self.prefix = prefix
+        self.made = {"native": set(), "win32": set()}
+        self.removed = {"native": set(), "win32": set()}
+        self.applied = []
+        self.only = {"native": set(), "win32": set()}
+
+    def work_path(self, name):
+        return WORK + "/" + name
+
+    def made_by(self, build):
+        return self.made[build]
+
+    def kind(self, name, build="native"):
+        name = name.rstrip("/")
+        if name in self.removed[build]:
+            return None
+        if name in self.made[build]:
+            return "d"
+        kind = self.entries.get(name)
+        return "d" if kind in ("immutable", "append-only") else kind
+
+    def refused(self, name):
+        parent = name.rpartition("/")[0]
+        return self.attribute(name) == "immutable" or \
+            self.attribute(parent) in ("immutable", "append-only")
+
+    def attribute(self, name):
+        return self.attributes.get(name) if name else None
+
+    def has_entries(self, name, build="native"):
+        prefix = name.rstrip("/") + "/"
+        return any(path.startswith(prefix) and path not in self.removed[build]
+                   for path in list(self.entries) + list(self.made[build]))
+
+    def link_kind(self, name):
+        target = self.links[name]
+        if target in (".", ".."):
+            return "d"
+        if target.startswith("/"):
+            return "system"
+        if self.entries.get(target) == "link":
+            return "loop"
+        return "d" if self.entries.get(target) == "d" else "none"
+
+    def link_target(self, name):
+        target = self.links[name]
+        if target == ".":
+            return None
+        if target == "..":
+            return WORK.rpartition("/")[0]
+        if target.startswith("/"):
+            return target
+        return self.work_path(target)
+
+    def removed_by_wine(self, path):
+        return bool(path) and path.startswith(WORK + "/") and \
+            path[len(WORK) + 1:] in self.removed["win32"]
+
+    def is_start(self, path):
+        return path == WORK
+
+    def has_entries_at(self, path):
+        if not path.startswith(WORK + "/"):
+            return True  # the system's folders, and the folders above the shell's
+        return self.has_entries(path[len(WORK) + 1:], "win32")
+
+    def within_work(self, windows_path):
+        text = windows_path.replace("\\", "/")
+        if not text.startswith(self.root + "/"):
+            return None
+        rest = text[len(self.root) + 1:]
+        return rest if rest and "/" not in rest else None
+
+    def plain_outcome(self, command, name, build="native"):
+        kind = self.kind(name, build)
+        if command == "mkdir":
+            return 183 if kind else "success"
+        if kind is None:
+            return 2
+        if kind != "d":
+            return 123 if name.endswith("/") else 267
+        return 145 if self.has_entries(name, build) else "success"
+
+    def plain_effect(self, command, name, outcome, build="native"):
+        if outcome != "success":
+            return {}
+        line = ("d " + self.work_path(name.rstrip("/")),)
+        return {build + ("_made" if command == "mkdir" else "_removed"): line}
+
+    def apply(self, prediction):
+        """Takes in a probe's effects on each build, and keeps the tree lines
+        one build has and the other not."""
+        self.applied.append(prediction)
+        for ours, theirs, made, removed in (
+                ("native", "win32", prediction.native_made, prediction.native_removed),
+                ("win32", "native", prediction.win32_made, prediction.win32_removed)):
+            other_made = getattr(prediction, theirs + "_made")
+            other_removed = getattr(prediction, theirs + "_removed")
+            for line in set(made) - set(other_made):
+                (self.only[theirs].discard if line in self.only[theirs] else
+                 self.only[ours].add)(line)
+            for line in set(removed) - set(other_removed):
+                (self.only[ours].discard if line in self.only[ours] else
+                 self.only[theirs].add)(line)
+        for build in ("native", "win32"):
+            for line in getattr(prediction, build + "_made"):
+                name = line[2 + len(WORK) + 1:]
+                if name in self.removed[build]:
+                    self.removed[build].discard(name)
+                else:
+                    self.made[build].add(name)
+            for line in getattr(prediction, build + "_removed"):
+                if line[2:].startswith(WORK + "/"):
+                    name = line[2 + len(WORK) + 1:]
+                    if name in self.made[build]:
+                        self.made[build].discard(name)
+                    else:
+                        self.removed[build].add(name)
+
+
+def make_world(rng, prefix):
+    """A session's world from its seed: fixture lines within the session,
+    the probes, the start-up folder and its kind, the locale."""
+    lang = rng.choice(["utf-8"] * 6 + ["C", "POSIX"])
+    start_kind = rng.choices(["plain", "stripped", "unnamable", "drive c"], [12, 2, 1, 1])[0]
+    chosen = rng.sample(sorted(ITEMS), rng.randint(2, 6))
+    lines, probes = [], []
+    for item in chosen:
+        fixture_lines, item_probes = ITEMS[item]
+        lines += [line.replace("PREFIX", prefix) for line in fixture_lines]
+        probes += rng.sample(item_probes, rng.randint(1, len(item_probes)))
+    if rng.random() < 0.5:
+        probes += high_byte_probes(rng)
+    rng.shuffle(probes)
+    entries, links, attributes = {}, {}, {}
+    for line in lines:
+        kind, _, rest = line.partition(" ")
+        if kind == "link":
+            path, _, target = rest.partition(" -> ")
+            links[path], entries[path] = target, "link"
+            continue
+        if kind in ("immutable", "append-only"):
+            attributes[rest] = kind
+            continue
+        path = rest.rpartition(" ")[0] if kind == "f" else rest
+        parts = path.split("/")
+        for depth in range(1, len(parts)):
+            entries.setdefault("/".join(parts[:depth]), "d")
+        entries[path] = kind
+    for plain in FIXTURE_ENTRIES:
+        kind, _, rest = plain.partition(" ")
+        entries[rest.rpartition(" ")[0] if kind == "f" else rest] = kind
+    world = World(entries, lang, start_kind, held=["held"] if "held" in entries else [],
+                  prefix=prefix)
+    world.links, world.attributes = links, attributes
+    world.fixture = [line.replace(" ", " %s/" % WORK, 1) for line in lines]
+    world.probes = probes
+    world.start = WORK
+    if start_kind == "stripped":
+        suffix = rng.choice(["...", " ", ". .", "....", "a."])
+        world.fixture += ["d %s/x" % WORK, "f %s/x/inx 3" % WORK, "d %s/x/%s" % (WORK, suffix)]
+        sibling = "x/a" if suffix == "a." else "x"
+        if suffix == "a.":
+            world.fixture += ["d %s/x/a" % WORK, "f %s/x/a/ina 5" % WORK]
+        world.start = "%s/x/%s" % (WORK, suffix)
+        world.stripped_start = "%s/%s" % (WORK, sibling)
+    elif start_kind == "unnamable":
+        part = rng.choice(["t\x01t", "s*s", "b\\c", "q?", "z.", "tab\tx"])
+        world.fixture.append("d %s/%s" % (WORK, part))
+        world.start = "%s/%s" % (WORK, part)
+    elif start_kind == "drive c":
+        world.start = os.path.join(prefix, "drive_c")
+    return world
+
+
+
+def lay_out_world(directory, world):
+    """The world's entries on the disk: returns the paths whose attributes
+    must be cleared before the tree can be removed."""
+    special, fixed = [], []
+    for line in world.fixture:
+        kind, _, rest = line.partition(" ")
+        path = fixture.raw_path(directory, rest)
+        if kind == "fifo":
+            os.mkfifo(path)
+        elif kind in ("sock", "chr", "blk"):
+            mode = {"sock": stat.S_IFSOCK, "chr": stat.S_IFCHR, "blk": stat.S_IFBLK}[kind]
+            os.mknod(path, mode | 0o644, os.makedev(1, 3) if kind == "chr" else
+                     os.makedev(7, 0) if kind == "blk" else 0)
+        elif kind in ("immutable", "append-only"):
+            special.append((path, "+i" if kind == "immutable" else "+a"))
+        else:
+            fixed.append(line)
+    fixture.lay_out(directory, fixed)
+    for path, flag in special:
+        subprocess.run(["chattr", flag, path], check=True)
+    return [path for path, _ in special]
+
+
+def clear_attributes(paths):
+    for path in paths:
+        subprocess.run(["chattr", "-i", "-a", path], check=False, capture_output=True)
+
+
+def restricted_pieces(world):
+    """Where Wine starts elsewhere than the native build, a session does
+    only what may run in either place: it lists, and makes one name where
+    that place is the session's own."""
+    pieces = ["dir\n"]
+    if world.start_kind == "stripped":
+        pieces += ["mkdir\n", "probe\n", "dir\n"]
+    elif world.start_kind == "drive c":
+        pieces += ["rddir\n", ".\n", "rddir\n", "..\n", "mkdir\n", "windows\n"]
+    return pieces + ["exit\n"]
+
+
+def probe_pieces(world):
+    pieces = []
+    for command, typed in world.probes:
+        pieces += [command + "\n", typed.replace("WORK", world.root) + "\n"]
+    return pieces
+
+
+# The texts of an output, in order.
+TOKEN = re.compile(rb"(?P<prompt>%s|%s)|(?P<outcome>success\.\n|Error code = \d+\n)|"
+                   rb"(?P<farewell>%s)|(?P<line>Directory :[^\n]*\n|[^\n]*\t\(\d+\)\n)|"
+                   rb"(?P<other>[^\n]*\n|[^\n]+)" % (re.escape(MKDIR.encode()),
+                                                    re.escape(RDDIR.encode()),
+                                                    re.escape(FAREWELL.encode())))
+
+
+def texts_of(output):
+    """The output as (prompt, outcome) pairs, listings (sorted lines), the
+    farewell and anything else, each outcome put beside its prompt: a
+    success waits for the next flush point, an error does not."""
+    found, waiting = [], []
+    listing = None
+    for match in TOKEN.finditer(output.replace(b"\r\n", b"\n")):
+        kind, text = match.lastgroup, match.group()
+        if kind == "line":
+            if listing is None:
+                listing = []
+                found.append(["listing", listing])
+            listing.append(text[:-1])
+            continue
+        listing = None
+        if kind == "prompt":
+            entry = ["command", text, None]
+            found.append(entry)
+            waiting.append(entry)
+        elif kind == "outcome" and waiting:
+            entry = waiting.pop(0)
+            entry[2] = "success" if text.startswith(b"success") else int(text.split(b"= ")[1])
+        else:
+            found.append([kind, text])
+    for entry in found:
+        if entry[0] == "listing":
+            entry[1] = sorted(entry[1])
+    return found
+
+
+def listed_name(line):
+    if line.startswith(b"Directory :"):
+        return line[len(b"Directory :"):].decode("latin-1"), "d", None
+    name, _, size = line.rpartition(b"\t")
+    return name.decode("latin-1"), "f", size
+
+
+def predicted_listing(world, lines, rules):
+    """The Windows build's listing, from the native build's, by the rules:
+    less what the native build alone made or kept, more what Wine alone
+    made or kept, each other entry as the listing rules show it."""
+    only_native = [name for name in (world.made["native"] - world.made["win32"]) |
+                   (world.removed["win32"] - world.removed["native"]) if "/" not in name]
+    only_win32 = [name for name in (world.made["win32"] - world.made["native"]) |
+                  (world.removed["native"] - world.removed["win32"]) if "/" not in name]
+    shown = []
+    listings = max(1, lines.count(b"Directory :."))  # the listings of one chunk, sorted together
+    for line in lines:
+        name, kind, size = listed_name(line)
+        if kind == "d" and name in only_native:
+            continue
+        for rule in rules:
+            if rule.listed is not None and name is not None:
+                name = rule.listed(world, name, kind)
+        if name is None:
+            continue
+        raw = name.encode("latin-1")
+        shown.append(b"Directory :" + raw if kind == "d" else raw + b"\t" + size)
+    shown += [b"Directory :" + differences.listed_by_wine(name.encode("latin-1"))
+              for name in only_win32] * listings
+    return sorted(shown)
+
+
+def listing_of_folder(path):
+    """What a listing of a folder on the disk shows, as the Windows build
+    gives it: for a session whose Windows shell works elsewhere."""
+    lines = [b"Directory :.", b"Directory :.."]
+    for entry in os.scandir(os.fsencode(path)):
+        if entry.is_dir(follow_symlinks=False):
+            lines.append(b"Directory :" + entry.name)
+        else:
+            lines.append(entry.name + b"\t(%d)" % entry.stat(follow_symlinks=False).st_size)
+    return sorted(lines)
+
+
+def rule_for(world, command, typed, rules):
+    for rule in rules:
+        if rule.outcome is not None:
+            prediction = rule.outcome(world, command, typed)
+            if prediction is not None:
+                return rule, prediction
+    return None, None
+
+
+def plain_prediction(world, command, typed, answer):
+    """A probe no rule takes: the same answer, the same effect, on both."""
+    effect = world.plain_effect(command, typed, answer)
+    prediction = Prediction(answer, answer, **effect)
+    prediction.win32_made = prediction.native_made
+    prediction.win32_removed = prediction.native_removed
+    return prediction
+
+
+def start_rule(world, rules):
+    for rule in rules:
+        if rule.start is not None:
+            where = rule.start(world)
+            if where is not None:
+                return rule, where
+    return None, None
+
+
+def run_session(target, seed, scratch, prefix):
+    """The session's world and pieces; and its run: output after each piece,
+    the step the shell ended at, its exit status, the tree it left, its
+    whole output, and the listing of the folder it may have started in
+    instead."""
     directory = tempfile.mkdtemp(prefix="diff-", dir=scratch)
+    # A //?/ name holds the session's own folder: the pieces are made for it.
+    world, pieces, probe_count = session_plan(seed, prefix, os.path.join(directory, WORK))
     fixture.lay_out(directory, FIXTURE)
+    attributed = lay_out_world(directory, world)
+    target = rows.Target(target.build, target.command, dict(target.env), target.scratch_parent)
+    target.env["LANG"] = "C.UTF-8" if world.lang == "utf-8" else world.lang
+    elsewhere = listing_of_folder(os.path.join(directory, world.stripped_start)) \
+        if world.stripped_start else None
     marks, ended_at = [], len(pieces)
+    holder = None
     try:
-        with start_session(target, rows.Launch(cwd=WORK), directory,
+        if world.held:
+            holder = start_session(target, rows.Launch(cwd=WORK + "/held"),
+                                                 directory, scratch)
+            holder.wait_until_reading()
+        with start_session(target, rows.Launch(cwd=world.start), directory,
                                          scratch) as session:
             for step, piece in enumerate(pieces):
                 if not session.wait_until_reading():
                     ended_at = step
                     break
                 marks.append(len(session.output))  # what came before this piece
-                session.send(piece.encode())
+                session.send(piece.encode("latin-1"))
             if session.input_write is not None and session.wait_until_reading():
                 session.end_input()
             status, _ = session.finish()
         marks.append(len(session.output))
         answers = [normalised(session.output[start:end])
                    for start, end in zip(marks, marks[1:])]
-        return answers, ended_at, status, fixture.tree_of(directory)
+        return dict(world=world, pieces=pieces, probes=probe_count,
+                    run=(answers, ended_at, status, fixture.tree_of(directory), session.output,
+                         elsewhere))
     finally:
+        if holder is not None:
+            holder.__exit__(None, None, None)
+        clear_attributes(attributed)
         shutil.rmtree(directory, ignore_errors=True)
 
 
-def compare_session(targets, seed, scratch):
+def session_plan(seed, prefix, root):
     rng = random.Random(seed)
-    pieces = session_pieces(rng)
-    native, win32 = (run_session(target, pieces, scratch) for target in targets)
-    problems = []
-    for step, (ours, theirs) in enumerate(zip(native[0], win32[0])):
-        if ours != theirs:
-            problems.append("after piece %d %r:\n      native %r\n      win32  %r"
-                            % (step, pieces[step], ours, theirs))
-            break
-    for label, index in (("ended after piece", 1), ("exit status", 2), ("tree", 3)):
+    world = make_world(rng, prefix)
+    world.root = root
+    if world.start_kind != "plain":
+        return world, restricted_pieces(world), 0
+    probes = probe_pieces(world)
+    return world, probes + session_pieces(rng), len(world.probes)
+
+
+def compare_session(targets, seed, scratch, rules):
+    prefix = targets[1].env["WINEPREFIX"]
+    native, win32 = (run_session(target, seed, scratch, prefix) for target in targets)
+    return check(native, win32, rules)
+
+
+def check(native, win32, rules):
+    """The problems of a session: what the rules do not predict."""
+    world, pieces, probe_count = native["world"], native["pieces"], native["probes"]
+    native, win32 = native["run"], win32["run"]
+    problems, used = [], set()
+    native_texts, win32_texts = texts_of(native[4]), texts_of(win32[4])
+    rule, where = start_rule(world, rules) if world.start_kind != "plain" else (None, None)
+    if rule is not None:
+        used.add(rule.key)
+    commands = 0
+    expected = []
+    for entry in native_texts:
+        if entry[0] == "command":
+            entry = list(entry)
+            if commands < probe_count:
+                command, typed = world.probes[commands]
+                typed = typed.replace("WORK", world.root)
+                found, prediction = rule_for(world, command, typed, rules)
+                if prediction is None:
+                    prediction = plain_prediction(world, command, typed, entry[2])
+                else:
+                    used.add(found.key)
+                    if entry[2] != prediction.native:
+                        problems.append("probe %s %r: native gave %r, rule %r says %r"
+                                        % (command, typed, entry[2], found.key,
+                                           prediction.native))
+                entry[2] = prediction.win32
+                world.apply(prediction)
+            elif world.start_kind == "drive c" and entry[2] is not None:
+                typed = pieces[2 * commands + 2].strip()
+                found, prediction = rule_for(world, "rddir" if entry[1] == RDDIR.encode()
+                                             else "mkdir", typed, rules)
+                if prediction is not None:
+                    used.add(found.key)
+                    entry[2] = prediction.win32
+            commands += 1
+        elif entry[0] == "listing":
+            if where == WINDOWS_FOLDER:
+                entry = ["listing", "a listing of C:\\windows"]
+            elif where is not None:
+                entry = ["listing", win32[5] if commands == 0 else sorted(
+                    win32[5] + [b"Directory :probe"])]
+            else:
+                before = entry[1]
+                entry = ["listing", predicted_listing(world, before, rules)]
+                if entry[1] != sorted(before):
+                    used.update(rule.key for rule in rules if rule.listed is not None)
+        expected.append(entry)
+    shown = [["listing", "a listing of C:\\windows"]
+             if entry[0] == "listing" and b"Directory :system32" in entry[1] else entry
+             for entry in win32_texts]
+    if shown != expected:
+        for step, (ours, theirs) in enumerate(zip(expected, shown)):
+            if ours != theirs:
+                if ours[0] == theirs[0] == "listing" and isinstance(ours[1], list):
+                    ours, theirs = (["listing", sorted((collections.Counter(a) -
+                                                        collections.Counter(b)).elements())]
+                                    for a, b in ((ours[1], theirs[1]), (theirs[1], ours[1])))
+                problems.append("text %d: predicted %r\n      win32     %r\n      probes %r"
+                                % (step, ours, theirs, world.probes))
+                break
+        else:
+            problems.append("texts: predicted %d, win32 wrote %d" % (len(expected), len(shown)))
+    if not used and world.start_kind == "plain":
+        for step, (ours, theirs) in enumerate(zip(native[0], win32[0])):
+            if ours != theirs:
+                problems.append("after piece %d %r:\n      native %r\n      win32  %r"
+                                % (step, pieces[step], ours, theirs))
+                break
+    tree = (set(native[3]) - world.only["native"]) | world.only["win32"]
+    if where is not None and where != WINDOWS_FOLDER and "d %s/probe" % world.start in tree:
+        tree.discard("d %s/probe" % world.start)
+        tree.add("d %s/probe" % where)
+    if sorted(tree) != win32[3]:
+        problems.append("tree: predicted %r, win32 %r"
+                        % (sorted(set(tree) - set(win32[3])), sorted(set(win32[3]) - tree)))
+    for label, index in (("ended after piece", 1), ("exit status", 2)):
         if native[index] != win32[index]:
             problems.append("%s: native %r, win32 %r" % (label, native[index], win32[index]))
-    return pieces, problems
+    return pieces, problems, used
 
 
 def main():
@@ -170,12 +691,16 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--sessions", type=int, default=100000)
+    parser.add_argument("--without", action="append", default=[],
+                        choices=sorted(differences.BY_KEY), help="a rule to leave out")
     arguments = parser.parse_args()
     if not os.path.isfile(arguments.win32):
         print("skipped: no Windows build at %r" % arguments.win32)
         return run.SKIPPED
     targets = (run.target_for("native", arguments.native, ""),
                run.target_for("win32", arguments.win32, arguments.wine_prefix))
+    rules = [rule for rule in differences.RULES if rule.key not in arguments.without]
+    met = set()
 
     deadline = time.monotonic() + arguments.seconds
     sessions = pieces_sent = 0
@@ -191,7 +716,7 @@ def main():
                 seed = next(seeds, None)
                 if seed is None:
                     break
-                future = pool.submit(compare_session, targets, seed, scratch)
+                future = pool.submit(compare_session, targets, seed, scratch, rules)
                 future.seed = seed
                 running.add(future)
             if not running:
@@ -199,7 +724,8 @@ def main():
             done, running = concurrent.futures.wait(
                 running, return_when=concurrent.futures.FIRST_COMPLETED)
             for future in done:
-                pieces, problems = future.result()
+                pieces, problems, used = future.result()
+                met |= used
                 sessions += 1
                 pieces_sent += len(pieces)
                 if problems:
@@ -207,8 +733,8 @@ def main():
                     print("FAIL session %d: %r" % (future.seed, pieces))
                     for problem in problems:
                         print("    " + problem)
-    print("differential: %d sessions of %d pieces from seed %d"
-          % (sessions, pieces_sent, arguments.seed))
+    print("differential: %d sessions of %d pieces from seed %d; rules met: %s"
+          % (sessions, pieces_sent, arguments.seed, ", ".join(sorted(met)) or "none"))
     return 1 if any_differed else 0
 
 

@@ -405,3 +405,109 @@ ROWS += [
         output=MKDIR + error_line(2147483653) + RDDIR + error_line(4294967295)
         + FAREWELL),
 ]
+
+# What the differential's rules (differences.py) name, one row each.
+ROWS += [answer_row(answer) for answer in [
+    Answer("rddir", "f\\", 267, title="rddir of a file named with a trailing backslash: 267 on "
+           "POSIX, 2 on Windows", fixture=["f f\\ 0"], win32=(2, None)),
+    Answer("mkdir", "tb..", "success", title="trailing blanks and dots are kept on POSIX and "
+           "dropped on Windows", fixture=["d tb"], tree=["d tb", "d tb.."], win32=(183, None)),
+    Answer("mkdir", ".../x", 3, title="a part of three dots on the way: 3 on POSIX, 123 on "
+           "Windows", win32=(123, None)),
+    # A device name with an extension is the device too; the serial and
+    # parallel ports are missing in the rows' sandbox.
+    Answer("mkdir", "con.txt", "success", title="more device names: ordinary names on POSIX, "
+           "devices under Wine", tree=["d con.txt"], win32=(6, [])),
+    Answer("mkdir", "a:", "success", title="a drive letter alone, or a digit for one: ordinary "
+           "names on POSIX", tree=["d a:"], win32=(3, [])),
+    Answer("mkdir", absolute_name(b"/viaq", leading="//?/Z:"), 3,
+           title="a //?/ path: 3 on POSIX, the named directory on Windows",
+           win32=("success", ["d viaq"])),
+    Answer("rddir", "ia/full", 5, title="rddir where the kernel refuses: 5 on POSIX; Wine says "
+           "success, or 145", fixture=["d ia/full/x", "locked ia"], win32=(145, None)),
+    Answer("rddir", "here", 267, title="rddir of a link to the current directory: 267 on "
+           "POSIX, 32 under Wine", fixture=["link here -> ."], win32=(32, None)),
+]]
+# Wine writes bytes 0x80-0xFF in UTF-8, and cuts a part that passes 255
+# bytes there: two names that differ past the cut are one.
+ROWS.append(
+    row("names of bytes 0x80-0xFF past 255 bytes in UTF-8: made whole on POSIX",
+        send("mkdir\n"), send("\x80" * 90 + "\n"), send("mkdir\n"), send("\x80" * 85 + "\n"),
+        send("exit\n"), output=MKDIR + SUCCESS + MKDIR + FAREWELL + SUCCESS,
+        tree=["d " + "\x80" * 90, "d " + "\x80" * 85],
+        win32=dict(output=MKDIR + SUCCESS + MKDIR + error_line(183) + FAREWELL,
+                   tree=["d " + "\xe2\x82\xac" * 85])))
+# Started in a folder whose last part ends in dots, Wine works in the folder
+# without them where that one exists, and says nothing.
+ROWS.append(
+    row("started in a folder whose name ends in dots, beside the name without them",
+        send("mkdir\n"), send("probe\n"), send("exit\n"), fixture=["d x/..."], cwd="x/...",
+        output=MKDIR + FAREWELL + SUCCESS, tree=["d x", "d x/...", "d x/.../probe"],
+        win32=dict(tree=["d x", "d x/...", "d x/probe"])))
+
+# rmdir takes a FIFO or a socket for a file; Wine opens the name first, and
+# gives a number of its own for each kind.
+ROWS.append(
+    row("rddir of special files: 267 on POSIX; under Wine 6 and 433",
+        send("rddir\n"), send("fifo\n"), send("rddir\n"), send("sock\n"), send("exit\n"),
+        fixture=["fifo fifo", "socket sock"],
+        output=RDDIR + error_line(267) + RDDIR + error_line(267) + FAREWELL,
+        win32=dict(output=RDDIR + error_line(6) + RDDIR + error_line(433) + FAREWELL)))
+
+
+def with_modes(modes):
+    """Lets everyone into the row's directory and gives its entries the
+    modes asked, for a shell run as a user whom they bind."""
+    def action(session):
+        os.chmod(session.directory, 0o777)
+        for name, mode in modes.items():
+            os.chmod(os.path.join(session.directory, name), mode)
+    return Meanwhile(action)
+
+
+# Modes that bind the shell's user: under Wine (measured by hand, as such a
+# user with a prefix of their own) 183 and 5, and success with nothing
+# removed in the sticky folder.
+ROWS += [
+    row("mkdir in a folder the shell may read but not enter: Error code = 5",
+        with_modes({"z": 0o644}), send("mkdir\n"), send("z/e\n"), send("exit\n"),
+        fixture=["d z/e"], unprivileged=True, output=MKDIR + error_line(5) + FAREWELL,
+        builds=("native",)),
+    row("mkdir in a folder the shell may enter and write but not read: success",
+        with_modes({"p": 0o733}), send("mkdir\n"), send("p/n\n"), send("exit\n"),
+        fixture=["d p"], unprivileged=True, output=MKDIR + FAREWELL + SUCCESS,
+        tree=["d p", "d p/n"], builds=("native",)),
+    row("rddir of another user's directory in a sticky folder: Error code = 5",
+        with_modes({"st": 0o1777}), send("rddir\n"), send("st/other\n"), send("exit\n"),
+        fixture=["d st/other"], unprivileged=True, output=RDDIR + error_line(5) + FAREWELL,
+        builds=("native",)),
+]
+
+
+def held_by_another_shell(name):
+    """Types name once another shell of the same build works in it, and
+    ends that shell once the answer is there."""
+    def action(session):
+        from rows import Launch
+        from session import start_session
+        with start_session(session.target, Launch(cwd=name), session.directory) as holder:
+            holder.wait_until_reading()
+            os.write(session.input_write, name.encode() + b"\n")
+            session.wait_until_reading()
+            holder.end_input()
+            holder.finish()
+    return Meanwhile(action)
+
+
+ROWS.append(
+    row("rddir of another running shell's current directory: removed on POSIX, 32 under Wine",
+        send("rddir\n"), held_by_another_shell("held"), send("exit\n"), fixture=["d held"],
+        output=RDDIR + FAREWELL + SUCCESS, tree=[],
+        win32=dict(output=RDDIR + error_line(32) + FAREWELL, tree=["d held"])))
+# Started where Wine cannot name the folder, it runs in its C:\windows,
+# where system32 is there already.
+ROWS.append(answer_row(
+    Answer("mkdir", "system32", "success", title="started in a folder whose name holds a "
+           "control byte: Wine in C:\\windows", fixture=["d x/t\x01t"],
+           tree=["d x", "d x/t\x01t", "d x/t\x01t/system32"], win32=(183, None),
+           options=dict(cwd="x/t\x01t"))))

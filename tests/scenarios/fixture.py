@@ -1,6 +1,7 @@
 """A row's fixture on the disk, and the tree a run leaves behind."""
 
 import os
+import stat
 import subprocess
 
 
@@ -9,8 +10,8 @@ def raw_path(directory, name):
 
 
 def lay_out(directory, fixture):
-    """Makes the fixture's entries: "d PATH", "f PATH SIZE" and "link PATH ->
-    TARGET". "locked PATH" (entries unchangeable) and "unreadable PATH" are
+    """Makes the fixture's entries: "d PATH", "f PATH SIZE", "link PATH ->
+    TARGET", "fifo PATH" and "socket PATH". "locked PATH" (entries unchangeable) and "unreadable PATH" are
     returned as (kind, path), for lock and unlock."""
     locks = []
     for line in fixture:
@@ -24,6 +25,10 @@ def lay_out(directory, fixture):
         elif kind == "link":
             path, _, target = rest.partition(" -> ")
             os.symlink(target.encode("latin-1"), raw_path(directory, path))
+        elif kind == "fifo":
+            os.mkfifo(raw_path(directory, rest))
+        elif kind == "socket":  # a socket's node, which no one listens on
+            os.mknod(raw_path(directory, rest), stat.S_IFSOCK | 0o644)
         elif kind in ("locked", "unreadable"):
             locks.append((kind, raw_path(directory, rest)))
         else:

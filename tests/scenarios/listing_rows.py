@@ -139,3 +139,11 @@ ROWS.append(
         send("dir\n"), send("exit\n"), made_root=True,
         output="".join("Directory :%s\n" % name for name in MADE_ROOT_DIRECTORIES) + FAREWELL,
         builds=("native",)))
+
+# Wine leaves out of a search the links to its own system's folders.
+ROWS.append(
+    row("links to /dev, /proc and /sys are listed on POSIX, and left out under Wine",
+        send("dir\n"), send("exit\n"),
+        fixture=["link todev -> /dev", "link toproc -> /proc", "link tosys -> /sys"],
+        output=DOTS + "Directory :todev\nDirectory :toproc\nDirectory :tosys\n" + FAREWELL,
+        win32=dict(output=DOTS + FAREWELL)))
