@@ -489,7 +489,7 @@ def held_by_another_shell(name):
     ends that shell once the answer is there."""
     def action(session):
         from rows import Launch
-        from session import start_session
+        from start_session import start_session
         with start_session(session.target, Launch(cwd=name), session.directory) as holder:
             holder.wait_until_reading()
             os.write(session.input_write, name.encode() + b"\n")
