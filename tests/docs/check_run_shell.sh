@@ -2,8 +2,10 @@
 # The README's first command, as a newcomer meets it: in a copy of the
 # source that was never built, scripts/run-shell builds the shell and starts
 # it, and the terminal shows the shell's bytes alone (no word of the build,
-# no packaging notice); once built, the same; and on a machine without the
-# build's tools it names them in one line and starts nothing.
+# no packaging notice); once built, the same; once the copy is moved
+# elsewhere, the same again; it writes nothing into the source but its
+# build folder; and on a machine without the build's tools it names them in
+# one line, starts nothing, and ends with 2, not the shell's 1.
 #   check_run_shell.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -12,25 +14,36 @@ trap 'rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
 
-mkdir "$scratch/src" "$scratch/try" "$scratch/bin"
+src=$scratch/src
+mkdir "$src" "$scratch/try" "$scratch/bin"
 tar -C "$source_dir" --exclude=./build --exclude=./dist --exclude=./.git -cf - . |
-  tar -C "$scratch/src" -xf -
+  tar -C "$src" -xf -
+# What the source holds but its build folder, which no run may change.
+source_files() { (cd "$src" && find . -path ./build -prune -o -print | sort); }
+source_files >"$scratch/source-files"
 
 # Started as a user starts it, in an empty folder; the maintainer's
-# variables unset, which would make a configure say something.
+# variables unset, which would make a configure say something, and so is
+# Python's setting that keeps it from writing its caches.
 run() {
   local status=0
   (cd "$scratch/try" && printf 'exit\n' |
-     env -u DEBFULLNAME -u DEBEMAIL "$@" "$scratch/src/scripts/run-shell" \
+     env -u DEBFULLNAME -u DEBEMAIL -u PYTHONDONTWRITEBYTECODE "$@" "$src/scripts/run-shell" \
        >"$scratch/out" 2>"$scratch/err") || status=$?
   echo "$status"
 }
-for when in "on its first run" "once built"; do
+for when in "on its first run" "once built" "once the checkout is moved"; do
+  if [ "$when" = "once the checkout is moved" ]; then
+    mv "$src" "$scratch/moved"
+    src=$scratch/moved
+  fi
   status=$(run)
-  [ "$status" = 1 ] || fail "$when: status $status, not the shell's 1"
+  [ "$status" = 1 ] || fail "$when: status $status, not the shell's 1: $(head -c 300 "$scratch/err")"
   [ "$(cat "$scratch/out")" = "Exit Tarnwick.." ] ||
     fail "$when: standard output is not the shell's alone: $(head -c 300 "$scratch/out")"
   [ ! -s "$scratch/err" ] || fail "$when: it wrote to standard error: $(head -c 300 "$scratch/err")"
+  written=$(source_files | diff "$scratch/source-files" - | grep '^[<>]' || true)
+  [ -z "$written" ] || fail "$when: it changed the source outside build/: $written"
 done
 
 # A machine with no build tools: only what the script itself runs.

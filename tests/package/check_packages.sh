@@ -24,6 +24,11 @@ farewell=$(shell_text FAREWELL)
 version=$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# What the tools run here leave in TMPDIR (lintian its mldbm-elf-* files)
+# goes with the scratch folder; and none reads a setting from the caller's
+# home folder.
+mkdir "$scratch/tmp" "$scratch/home-of-the-tools"
+export TMPDIR=$scratch/tmp HOME=$scratch/home-of-the-tools
 failed=
 check() {
   if "$2"; then echo "ok   $1"; else echo "FAIL $1"; failed=yes; fi
@@ -46,7 +51,7 @@ in_sandbox=(/usr/bin/python3 "$here/../scenarios/sandbox.py" --writable "$scratc
 # Only informational tags may remain, and each of those needs an override.
 lintian_is_clean() {
   local tags
-  tags=$(lintian --pedantic -I -E "${1:-$deb}" 2>/dev/null | grep -v '^N:' || true)
+  tags=$(lintian --no-cfg --pedantic -I -E "${1:-$deb}" 2>/dev/null | grep -v '^N:' || true)
   [ -z "$tags" ] || { echo "$tags"; return 1; }
 }
 installs() { "${dpkg_here[@]}" -i "$deb" >/dev/null; }

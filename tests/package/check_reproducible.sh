@@ -17,6 +17,11 @@
 set -euo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# What the tools run here leave in TMPDIR (lintian its mldbm-elf-* files)
+# goes with the scratch folder; and none reads a setting from the caller's
+# home folder (git's, which could change the clones' line ends, included).
+mkdir "$scratch/tmp" "$scratch/home-of-the-tools"
+export TMPDIR=$scratch/tmp HOME=$scratch/home-of-the-tools
 run() {  # LOG COMMAND...: runs it, and shows its output if it fails
   local log=$1
   shift
@@ -59,7 +64,7 @@ for artifact in SHA256SUMS "$(cd "$scratch/first/dist" && ls ./*.deb)" \
     fi
   done
 done
-tags=$(lintian --pedantic -I -E "$second"/dist/*.deb 2>/dev/null | grep -v '^N:' || true)
+tags=$(lintian --no-cfg --pedantic -I -E "$second"/dist/*.deb 2>/dev/null | grep -v '^N:' || true)
 if [ -z "$tags" ]; then
   echo "ok   lintian finds nothing in the .deb made in a folder with a blank"
 else

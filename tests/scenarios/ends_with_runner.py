@@ -18,6 +18,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # nothing of a run's is left in the source tree
 from proc import POLL_CALLS_X86_64, WAIT4_CALL_X86_64  # noqa: E402 (beside this file)
 from run import WORKERS  # noqa: E402
 RUN = os.path.join(HERE, "run.py")
@@ -86,9 +87,11 @@ def left_over_after(signal_number, folder):
     with open(shell, "w") as handle:
         handle.write(NEVER_ENDS)
     os.chmod(shell, 0o755)
+    # A runner ended so has no time to remove its scratch folder: it makes
+    # it in this one, which is removed once the runners are over.
     runner = subprocess.Popen([sys.executable, RUN, "--build", "native", "--binary", shell,
                                "--table", "spine"], stdout=subprocess.DEVNULL,
-                              process_group=0)
+                              process_group=0, env=dict(os.environ, TMPDIR=folder))
     try:
         # Once every worker has its shell, in a sandbox that has finished
         # starting: a runner killed before that is what the sandbox's time

@@ -37,8 +37,11 @@ def lay_out(directory, fixture):
 
 
 def lock(locks):
+    # An unreadable directory may be entered, and neither read nor written,
+    # by every user but root: its owner too, who runs the shell when the
+    # tests do not run as root.
     for kind, path in locks:
-        os.chmod(path, 0o555 if kind == "locked" else 0o311)
+        os.chmod(path, 0o555 if kind == "locked" else 0o111)
         if kind == "locked" and os.geteuid() == 0:  # root ignores the mode; chattr stops even root
             subprocess.run(["chattr", "+i", path], check=True)
 

@@ -3,6 +3,7 @@ checks the output, the exit status and the tree it leaves behind."""
 
 import os
 import shutil
+import stat
 import tempfile
 
 from fixture import lay_out, lock, tree_of, unlock
@@ -37,6 +38,29 @@ def run_steps(session, row_, build, problems):
         session.end_input()
 
 
+def open_to_owner(directory):
+    """Lets the runner read, enter and empty every directory of the row's
+    tree that the row closed, as root may whatever the mode: so the tree is
+    read, and removed, alike whoever runs the tests."""
+    if os.geteuid() == 0:
+        return
+
+    def open_up(path):
+        try:
+            mode = os.lstat(path).st_mode
+        except FileNotFoundError:  # a row may remove its own directory
+            return
+        if stat.S_ISDIR(mode) and mode & 0o700 != 0o700:
+            os.chmod(path, mode | 0o700)
+
+    top = os.fsencode(directory)
+    open_up(top)
+    # os.walk looks into a directory only after giving its name: opened by then.
+    for root, dirs, _ in os.walk(top):
+        for name in dirs:
+            open_up(os.path.join(root, name))
+
+
 def check_outcome(session, row_, build, directory, locks, fixture_tree, problems):
     status, errors = session.finish()
     output = expected(row_, build, "output")
@@ -46,6 +70,7 @@ def check_outcome(session, row_, build, directory, locks, fixture_tree, problems
     if row_.stderr is not None:
         compare("standard error", row_.stderr, errors, problems)
     unlock(locks)
+    open_to_owner(directory)
     tree = expected(row_, build, "tree")
     compare("tree", sorted(tree) if tree is not None else fixture_tree, tree_of(directory),
             problems)
@@ -79,5 +104,6 @@ def run_row(target, row_, scratch):
                 problems.extend(session.explain())
     finally:
         unlock(locks)
+        open_to_owner(directory)
         shutil.rmtree(directory, ignore_errors=True)
     return problems

@@ -94,6 +94,12 @@ ROWS += [
         stderr="search closed\n"),
     row("a search that finds nothing prints nothing and closes nothing",
         send("dir\n"), send("exit\n"), fake="entries=", output=FAREWELL, stderr=""),
+    # Whatever order a file system lists them in (tmpfs: the newest first),
+    # a name holding a CR is one listing line: here it comes before the
+    # directory, which the row expects first.
+    row("a name holding a CR is one listing line, in whatever order it is listed",
+        send("dir\n"), send("exit\n"), fake="entries=80:1:a\rb|10:0:docs",
+        output="Directory :docs\na\rb\t(1)\n" + FAREWELL, stderr="search closed\n"),
 ]
 
 

@@ -20,13 +20,15 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # nothing of a run's is left in the source tree
 import harness
 import rows
 import sandbox
 
 SKIPPED = 77
-# How many rows (or sessions) run side by side, in every runner.
-WORKERS = min(4, os.cpu_count() or 1)
+# How many rows (or sessions) run side by side, in every runner: no more
+# than the cores this process may run on.
+WORKERS = min(4, len(os.sched_getaffinity(0)))
 TABLES = sorted(os.path.basename(path)[:-len("_rows.py")]
                 for path in glob.glob(os.path.join(HERE, "*_rows.py")))
 # The tables a dynamic program (the sanitizer build) cannot run: injected
@@ -36,11 +38,15 @@ TABLES = sorted(os.path.basename(path)[:-len("_rows.py")]
 STATIC_ONLY = ("injected", "limits")
 
 
-def wine_environment():
-    """The variables wine.env sets, as wine_prefix.sh reads them too."""
+def wine_environment(prefix):
+    """The environment wine.env gives every Wine run in prefix, as
+    wine_prefix.sh reads it too."""
     with open(os.path.join(HERE, "wine.env")) as handle:
         lines = [line.strip() for line in handle]
-    return dict(line.split("=", 1) for line in lines if line and not line.startswith("#"))
+    env = dict(line.split("=", 1) for line in lines if line and not line.startswith("#"))
+    env = {name: value.replace("$WINEPREFIX", prefix) for name, value in env.items()}
+    env["WINEPREFIX"] = prefix
+    return env
 
 
 def target_for(build, binary, wine_prefix):
@@ -51,14 +57,8 @@ def target_for(build, binary, wine_prefix):
             env[name] = os.environ[name]
     if build != "win32":
         return rows.Target(build, [binary], env)
-    env.update(wine_environment())
     prefix = os.path.abspath(wine_prefix)
-    # Wine makes its server's socket folder under TMPDIR, and 32-bit
-    # fontconfig writes the caches no package ships under XDG_CACHE_HOME: both
-    # in the prefix, as wine_prefix.sh has them, so no host cache helps or hurts.
-    env.update({"WINEPREFIX": prefix, "TMPDIR": os.path.join(prefix, "tmp"),
-                "XDG_CACHE_HOME": os.path.join(prefix, "cache"),
-                "HOME": os.environ.get("HOME", "/root")})
+    env.update(wine_environment(prefix))
     scratch_parent = os.path.join(prefix, "scratch")
     os.makedirs(scratch_parent, exist_ok=True)
     return rows.Target("win32", ["wine", binary], env, scratch_parent)

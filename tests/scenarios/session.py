@@ -43,8 +43,10 @@ LISTING_LINE = re.compile(rb"(Directory :.*|.*\t\(\d+\))\r?\n")
 
 def sort_listings(output):
     """The output with each run of listing lines sorted: the order of a
-    listing is the file system's, and ext4's differs from machine to machine."""
-    lines, run, result = output.splitlines(True), [], []
+    listing is the file system's, and ext4's differs from machine to machine.
+    Lines end where the shell ends them, at LF or CR LF: a lone CR is a
+    byte of a name."""
+    lines, run, result = re.findall(rb"[^\n]*\n|[^\n]+\Z", output), [], []
     for line in lines + [None]:
         if line is not None and LISTING_LINE.fullmatch(line):
             run.append(line)

@@ -10,17 +10,17 @@
 # under Wine, and "start" says so with 77 (skipped).
 #   wine_prefix.sh start PREFIX EXE | wine_prefix.sh stop PREFIX
 set -e
+# Wine runs here in the environment run.py gives every Wine run of the
+# tests, wine.env's, and nothing of the caller's but PATH: the server's
+# socket folder, fontconfig's caches and the home folder are the prefix's.
+if [ "${1:-}" != --own-environment ]; then
+  exec env -i PATH="$PATH" "$0" --own-environment "$@"
+fi
+shift
+export WINEPREFIX="$2"
 set -a
 . "$(dirname "$0")/wine.env"
 set +a
-export WINEPREFIX="$2"
-# The server's socket folder goes in the prefix too (Wine makes it under
-# TMPDIR); run.py gives every Wine run the same.
-export TMPDIR="$WINEPREFIX/tmp"
-# 32-bit fontconfig writes caches that no package ships, into the first
-# writable cache folder: the prefix's own, so no host cache helps or hurts.
-export XDG_CACHE_HOME="$WINEPREFIX/cache"
-unset DISPLAY
 log="$WINEPREFIX.log"
 case "$1" in
   start)
@@ -28,7 +28,7 @@ case "$1" in
       echo "skipped: no Windows build at $3"
       exit 77
     fi
-    mkdir -p "$TMPDIR" "$XDG_CACHE_HOME"
+    mkdir -p "$TMPDIR" "$XDG_CACHE_HOME" "$HOME"
     # A server left by an interrupted run would refuse to let a new one start.
     wineserver -k 2>/dev/null || true
     # The sandbox every shell of the tests runs in (sandbox.py), but that
