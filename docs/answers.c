@@ -27,7 +27,7 @@
 #define MARKER_NUMBER 206 /* a name of over 260 bytes */
 #define LONGEST_LINE 999  /* the shell reads 1000 bytes at a time */
 
-/* Adds what the shell has written by now to the answer; FALSE once its
+/* Adds all the shell has written by now to the answer; FALSE once its
    output has ended. */
 static BOOL take_output(struct shell *shell) {
   DWORD ready, got;
@@ -158,9 +158,14 @@ const char *shell_command(struct shell *shell, const char *const lines[], DWORD 
   shell->answer[0] = '\0';
   for (count = 0; sent && lines[count] != NULL; count++) sent = send_line(shell, lines[count]);
   for (count = 0; sent && marker[count] != NULL; count++) sent = send_line(shell, marker[count]);
+  /* The shell writes the marker's prompt before it reads the marker's
+     name: once that is read, all there is to take ends with the prompt,
+     and only then can the answer end with the marker's line. */
+  if (sent) sent = take_output(shell);
   while (sent && (start = marker_start(shell, &number)) < 0) {
+    DWORD before = shell->length;
     if (!take_output(shell)) break;
-    if (marker_start(shell, &number) < 0) Sleep(1);
+    if (shell->length == before) Sleep(1);
   }
   if (start < 0) {
     wait_for_end(shell); /* it ended before the marker's answer came */
