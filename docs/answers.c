@@ -87,10 +87,9 @@ static BOOL one_word(const char *name) {
    or rddir, and one more after a mkdir name that starts with rddir, which
    is a command too. */
 static int names_taken(const char *const lines[]) {
-  if (strncmp(lines[0], "mkdir", 5) != 0 && strncmp(lines[0], "rddir", 5) != 0) return 0;
-  return strncmp(lines[0], "mkdir", 5) == 0 && lines[1] && strncmp(lines[1], "rddir", 5) == 0
-             ? 2
-             : 1;
+  if (strncmp(lines[0], "rddir", 5) == 0) return 1;
+  if (strncmp(lines[0], "mkdir", 5) != 0) return 0;
+  return lines[1] != NULL && strncmp(lines[1], "rddir", 5) == 0 ? 2 : 1;
 }
 
 /* The shell's end: all it wrote, and its exit code. */

@@ -7,9 +7,9 @@
 
 struct shell {
   HANDLE process, input_read, input_write, output_read;
-  char *answer;        /* the last answer, NUL after its length */
-  DWORD length, room;  /* the answer's length, and its buffer's size */
-  BOOL ended;          /* the shell has ended; status is its exit code */
+  char *answer;       /* the last answer, NUL after its length */
+  DWORD length, room; /* the answer's length, and its buffer's size */
+  BOOL ended;         /* the shell has ended; status is its exit code */
   DWORD status;
 };
 
