@@ -146,12 +146,13 @@ ROWS += [
     row("drive.py: a command killed by signal 9", send("exit\n"), output="", status=128 + 9,
         stderr="drive.py: sh was killed by signal 9\n", driver="drive.py sh -c 'kill -9 $$'",
         builds=("native",)),
-    # A line of 25 MB under a memory limit of 20 MB: a driver that holds
-    # the line whole fails, and the shell, seeing only the end of its input,
-    # would end as normal.
+    # A line of 25 MB with drive.py under a memory limit of 20 MB (a soft
+    # one, which the shell lifts for itself: a sanitizer's runtime needs far
+    # more): a driver that holds the line whole fails, and the shell, seeing
+    # only the end of its input, would end as normal.
     row("drive.py: a line of 25 MB, under a memory limit of 20 MB", output=FAREWELL, status=1,
-        stderr="", driver="head -c 25000000 /dev/zero | (ulimit -v 20000; exec drive.py tarnwick)",
-        builds=("native",)),
+        stderr="", driver="head -c 25000000 /dev/zero | (ulimit -S -v 20000; exec drive.py "
+                          "sh -c 'ulimit -S -v unlimited; exec tarnwick')", builds=("native",)),
 ]
 
 # A batch file's line ends its command with the blank before "<", which cmd
