@@ -147,7 +147,7 @@ const char *shell_command(struct shell *shell, const char *const lines[], DWORD 
   long start = -1;
   DWORD number = 0;
   while (lines[count] != NULL) count++;
-  if (shell->ended || count != 1 + names_taken(lines) || strlen(lines[0]) > LONGEST_LINE ||
+  if (count == 0 || shell->ended || count != 1 + names_taken(lines) || strlen(lines[0]) > LONGEST_LINE ||
       strpbrk(lines[0], "\r\n") != NULL)
     return NULL;
   for (count = 1; lines[count] != NULL; count++)

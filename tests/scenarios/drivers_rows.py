@@ -80,6 +80,7 @@ ROWS = [
         output=None, status=1, driver="drive.py wine nothere.exe", builds=("win32",)),
     row("drive.exe: a program that cannot start, status 255", send("dir\nexit\n"),
         output="", status=255, driver="wine cmd /c 'drive.exe nothere.exe'",
+        stderr='drive: cannot start "nothere.exe": File not found (error 2)\r\n',
         builds=("win32",)),
 ]
 
