@@ -16,8 +16,8 @@ import os
 import shlex
 
 from documents_rows import document_lines
-from rows import row, send
-from texts import DOTS, FAREWELL, MKDIR, SUCCESS
+from rows import Meanwhile, row, send
+from texts import DOTS, FAREWELL, MKDIR, SUCCESS, error_line
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -214,4 +214,25 @@ ROWS += [
     row("README.txt: 200 mkdir commands through a pseudo console, by cmd on CONIN$ and CONOUT$",
         output="exit code 1\n", status=0, tree=["d p%03d" % number for number in range(1, 201)],
         driver="wine pseudo_console.exe 200", builds=("win32",)),
+]
+
+
+def remove_directory_under_shell(session):
+    os.rmdir(session.directory)
+
+
+# The marker answers.py and answers.c send after each command refuses a name
+# by its length alone, on both builds, even where the current directory has
+# been removed under the shell; the marker of a name that exists would not
+# do, as under Wine "mkdir ." then makes the directory again, and no line
+# comes.
+ROWS += [
+    row("the marker, mkdir with a name of 261 bytes, in a directory removed under the shell: 206",
+        Meanwhile(remove_directory_under_shell), send("mkdir\n"), send("x" * 261 + "\n"),
+        send("exit\n"), fixture=["d gone"], cwd="gone", output=MKDIR + error_line(206) + FAREWELL,
+        tree=[]),
+    row("mkdir . in a directory removed under the shell: 183 on POSIX, made again under Wine",
+        Meanwhile(remove_directory_under_shell), send("mkdir\n"), send(".\n"), send("exit\n"),
+        fixture=["d gone"], cwd="gone", output=MKDIR + error_line(183) + FAREWELL, tree=[],
+        win32=dict(output=MKDIR + FAREWELL + SUCCESS, tree=["d gone"])),
 ]
