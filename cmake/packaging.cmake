@@ -85,8 +85,10 @@ if(WIN32)
   crlf_copy(${CMAKE_BINARY_DIR}/README.lf ${CMAKE_BINARY_DIR}/README.txt)
   crlf_copy(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt)
   crlf_copy(CHANGELOG.md ${CMAKE_BINARY_DIR}/CHANGELOG.txt)
-  # README.txt's driver for a Windows program, for the user to build.
-  crlf_copy(docs/drive.c ${CMAKE_BINARY_DIR}/drive.c)
+  # README.txt's drivers for a Windows program, for the user to build.
+  foreach(driver IN ITEMS drive.c answers.c answers.h)
+    crlf_copy(docs/${driver} ${CMAKE_BINARY_DIR}/${driver})
+  endforeach()
   # The GCC Runtime Library Exception goes in word for word, as its own
   # terms ask: from the copyright file of the toolchain that built the
   # .exe, not from a copy kept here.
@@ -106,7 +108,8 @@ if(WIN32)
   crlf_copy(${CMAKE_BINARY_DIR}/NOTICE.lf ${CMAKE_BINARY_DIR}/NOTICE.txt)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
                 ${CMAKE_BINARY_DIR}/CHANGELOG.txt ${CMAKE_BINARY_DIR}/NOTICE.txt
-                ${CMAKE_BINARY_DIR}/drive.c DESTINATION .)
+                ${CMAKE_BINARY_DIR}/drive.c ${CMAKE_BINARY_DIR}/answers.c
+                ${CMAKE_BINARY_DIR}/answers.h DESTINATION .)
   # A zip whose NOTICE.txt does not cover every part the .exe links in is
   # not made: the check reads the link map and the notice as staged for
   # the zip.
@@ -124,16 +127,44 @@ else()
   # The project's changelog is changelog.gz; the package's own, in Debian's
   # form, changelog.Debian.gz.
   configure_file(packaging/changelog.Debian.in ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
-  # The manual page sends a reader to DIFFERENCES.md.gz beside them.
+  # The manual page sends a reader to DIFFERENCES.md.gz and DRIVING.md.gz
+  # beside them.
   add_custom_command(OUTPUT tarnwick.1.gz changelog.gz changelog.Debian.gz DIFFERENCES.md.gz
+                            DRIVING.md.gz
     COMMAND gzip -n -9 -c ${CMAKE_BINARY_DIR}/tarnwick.1 > tarnwick.1.gz
     COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/CHANGELOG.md > changelog.gz
     COMMAND gzip -n -9 -c ${CMAKE_BINARY_DIR}/changelog.Debian > changelog.Debian.gz
     COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/DIFFERENCES.md > DIFFERENCES.md.gz
+    COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/DRIVING.md > DRIVING.md.gz
     DEPENDS ${CMAKE_BINARY_DIR}/tarnwick.1 ${CMAKE_BINARY_DIR}/changelog.Debian CHANGELOG.md
-            docs/DIFFERENCES.md)
-  add_custom_target(compressed_docs ALL
-                    DEPENDS tarnwick.1.gz changelog.gz changelog.Debian.gz DIFFERENCES.md.gz)
+            docs/DIFFERENCES.md docs/DRIVING.md)
+  add_custom_target(compressed_docs ALL DEPENDS tarnwick.1.gz changelog.gz changelog.Debian.gz
+                                                DIFFERENCES.md.gz DRIVING.md.gz)
+  # The programs DRIVING.md sets out whole ("```python NAME" to "```"), as
+  # its examples: a program that starts with "#!" is installed to be run,
+  # the others (a module to import) as they are.
+  file(READ docs/DRIVING.md driving)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/docs/DRIVING.md)
+  string(REGEX MATCHALL "```python [a-z_]+\\.py\n" openings "${driving}")
+  set(driving_programs "")
+  set(driving_modules "")
+  foreach(opening IN LISTS openings)
+    string(REGEX REPLACE "```python ([a-z_]+\\.py)\n" "\\1" name "${opening}")
+    string(FIND "${driving}" "${opening}" start)
+    string(LENGTH "${opening}" opening_length)
+    math(EXPR start "${start} + ${opening_length}")
+    string(SUBSTRING "${driving}" ${start} -1 rest)
+    string(FIND "${rest}" "\n```\n" end)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${rest}" 0 ${end} program)
+    file(WRITE ${CMAKE_BINARY_DIR}/examples/${name} "${program}")
+    if(program MATCHES "^#!")
+      list(APPEND driving_programs ${CMAKE_BINARY_DIR}/examples/${name})
+    else()
+      list(APPEND driving_modules ${CMAKE_BINARY_DIR}/examples/${name})
+    endif()
+  endforeach()
   if(NOT TARNWICK_SANITIZE)
     # The compiler's and the C library's version notes serve no user.
     add_custom_command(TARGET tarnwick POST_BUILD
@@ -142,7 +173,10 @@ else()
   install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/tarnwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-                ${CMAKE_BINARY_DIR}/DIFFERENCES.md.gz DESTINATION ${doc_dir})
+                ${CMAKE_BINARY_DIR}/DIFFERENCES.md.gz ${CMAKE_BINARY_DIR}/DRIVING.md.gz
+          DESTINATION ${doc_dir})
+  install(PROGRAMS ${driving_programs} DESTINATION ${doc_dir}/examples)
+  install(FILES ${driving_modules} DESTINATION ${doc_dir}/examples)
   # The Debian package's own files go into the .deb alone, never into an
   # install under some prefix.
   install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${doc_dir}

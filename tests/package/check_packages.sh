@@ -83,6 +83,18 @@ ships_licence_changelog_and_differences() {
     zcat "$root/usr/share/doc/tarnwick/DIFFERENCES.md.gz" | grep -q "^# " &&
     zcat "$root/usr/share/doc/tarnwick/changelog.gz" | grep -q "## \[$version\]"
 }
+# DRIVING.md's programs, as its reader runs them: drive.py sends the shell a
+# line at a time, and show_answers.py gives each command's answer through
+# answers.py beside it.
+ships_the_driving_programs() {
+  local examples=$root/usr/share/doc/tarnwick/examples
+  zcat "$root/usr/share/doc/tarnwick/DRIVING.md.gz" | grep -q '^```python answers.py$' &&
+    [ "$(printf 'dir\nexit\n' | "${in_sandbox[@]}" "$examples/drive.py" "$root/usr/bin/tarnwick" |
+         sort | tr '\n' '|'; echo " $?")" = "$(shell_text DOTS | tr '\n' '|')$farewell| 1" ] &&
+    [ "$(printf 'mkdir docs\nrddir docs\n' | "${in_sandbox[@]}" "$examples/show_answers.py" \
+         "$root/usr/bin/tarnwick" | tr '\n' '|')" = \
+      "b'$(shell_text MKDIR)success.\\n'|b'$(shell_text RDDIR)success.\\n'|" ]
+}
 removes_cleanly() {
   "${dpkg_here[@]}" -r tarnwick >/dev/null && [ ! -e "$root/usr/bin/tarnwick" ] && [ ! -e "$manual" ]
 }
@@ -217,6 +229,7 @@ check "the manual page renders without a warning" manual_renders
 check "the manual page has no blank out of place next to an exact text" manual_keeps_its_blanks
 check "the manual page carries the project's version" manual_has_version
 check "the licence, the changelog and the differences are shipped" ships_licence_changelog_and_differences
+check "DRIVING.md and its programs are shipped, and run as it says" ships_the_driving_programs
 check "the .deb removes cleanly" removes_cleanly
 
 if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
@@ -227,11 +240,11 @@ if [ $# -ge 2 ] && [ -f "$2/tarnwick.exe" ]; then
   (cd "$scratch" && unzip -q "$zip")
   zip_layout() {
     [ "$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')" = \
-      "$folder/CHANGELOG.txt $folder/LICENSE.txt $folder/NOTICE.txt $folder/README.txt $folder/drive.c $folder/tarnwick.exe " ]
+      "$folder/CHANGELOG.txt $folder/LICENSE.txt $folder/NOTICE.txt $folder/README.txt $folder/answers.c $folder/answers.h $folder/drive.c $folder/tarnwick.exe " ]
   }
   texts_in_crlf() {
     local text
-    for text in README.txt LICENSE.txt CHANGELOG.txt NOTICE.txt drive.c; do
+    for text in README.txt LICENSE.txt CHANGELOG.txt NOTICE.txt drive.c answers.c answers.h; do
       [ "$(grep -c $'\r$' "$scratch/$folder/$text")" = "$(wc -l < "$scratch/$folder/$text")" ] ||
         return 1
     done

@@ -14,7 +14,9 @@ A "$ " line is the command that starts the shell. Other than the shell
 alone, it is a driver, run by /bin/sh with the typed lines, whole, as its
 standard input (as from a file), "tarnwick" on its PATH standing for the
 build under test, and the programs the documents give whole beside it.
-One that runs script(1) is run on the native build alone, one that runs
+One that runs script(1) is run on the native build alone, and so is one
+that runs a document's program that prints text of its own rather than
+pass the shell's bytes on (its line ends are its own); one that runs
 "wine" on the Windows build alone, with tarnwick.exe on WINEPATH, as
 docs/DRIVING.md tells a user to put it there. A "C:\\> " line is a command typed
 at a Windows prompt, run by Wine's cmd with tarnwick.exe on its WINEPATH,
@@ -30,6 +32,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import threading
 
 from rows import row, send, shows
 from texts import FAREWELL
@@ -41,8 +44,13 @@ REPEATED = re.compile(r"\[(.) x (\d+)\]")
 FILE_ENTRY = re.compile(r"(.+) \((\d+) bytes?\)")
 WINDOWS_PROMPT = "C:\\> "
 PROGRAM = re.compile(r"( *)```\w+ ([\w.]+)")
-# README.txt's command that builds drive.exe from drive.c with mingw-w64.
+# README.txt's commands that build drive.exe from drive.c, and a program
+# with answers.c, with mingw-w64.
 DRIVER_BUILD = re.compile(r" *(i686-w64-mingw32-gcc .*-o drive\.exe drive\.c)")
+ANSWERS_BUILD = re.compile(r" *(i686-w64-mingw32-gcc .*-o program\.exe program\.c answers\.c)")
+# The documents' programs that print text of their own.
+OWN_TEXT = ("show_answers.py",)
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def roff_to_text(text):
@@ -114,34 +122,79 @@ def document_programs():
     return found
 
 
-def driver_build_command():
-    """The command README.txt gives to build drive.exe with mingw-w64."""
+def build_command(pattern):
+    """The command README.txt gives to build a program with mingw-w64."""
     for line in document_lines("docs/README-windows.txt.in"):
-        found = DRIVER_BUILD.fullmatch(line)
+        found = pattern.fullmatch(line)
         if found:
             return shlex.split(found.group(1))
-    raise ValueError("README.txt gives no command that builds drive.exe")
+    raise ValueError("README.txt gives no command like %r" % pattern.pattern)
+
+
+# Each program is built once in a run, by the first row that needs it, and
+# kept here, in memory: {its sources: its bytes}.
+BUILT = {}
+BUILDING = threading.Lock()
+
+
+def build_windows_program(path, sources, command, built):
+    """The program built, at path, by command from sources ({name in the
+    folder: source file}), in a folder of its own beside path."""
+    key = tuple(sorted(sources.values()))
+    with BUILDING:
+        if key not in BUILT:
+            BUILT[key] = compile_windows_program(path, sources, command, built)
+    with open(path, "wb") as handle:
+        handle.write(BUILT[key])
+    os.chmod(path, 0o755)
+
+
+def compile_windows_program(path, sources, command, built):
+    """The bytes of the program command builds from sources."""
+    work = path + ".build"
+    os.makedirs(work)
+    for name, source in sources.items():
+        shutil.copy(source, os.path.join(work, name))
+    # The compiler's temporary files stay in that folder too.
+    done = subprocess.run(command, cwd=work, capture_output=True, text=True,
+                          env=dict(os.environ, TMPDIR=work))
+    if done.returncode != 0:
+        raise RuntimeError("%s does not build as %r:\n%s" % (built, command, done.stderr))
+    with open(os.path.join(work, built), "rb") as handle:
+        program = handle.read()
+    shutil.rmtree(work)
+    return program
 
 
 def build_driver(path):
-    """drive.exe at path, built from docs/drive.c (the zip's drive.c) as
-    README.txt says, in a folder of its own beside path."""
-    work = path + ".build"
-    os.makedirs(work)
-    shutil.copy(os.path.join(TOP, "docs", "drive.c"), work)
-    # The compiler's temporary files stay in that folder too.
-    built = subprocess.run(driver_build_command(), cwd=work, capture_output=True, text=True,
-                           env=dict(os.environ, TMPDIR=work))
-    if built.returncode != 0:
-        raise RuntimeError("drive.c does not build as README.txt says:\n" + built.stderr)
-    os.replace(os.path.join(work, "drive.exe"), path)
-    shutil.rmtree(work)
+    """drive.exe, built from docs/drive.c (the zip's drive.c) as README.txt
+    says."""
+    build_windows_program(path, {"drive.c": os.path.join(TOP, "docs", "drive.c")},
+                          build_command(DRIVER_BUILD), "drive.exe")
+
+
+def build_answers_check(path):
+    """answers_check.c built with the zip's answers.c, as README.txt builds
+    a program with it."""
+    sources = {"program.c": os.path.join(HERE, "answers_check.c")}
+    for name in ("answers.c", "answers.h"):
+        sources[name] = os.path.join(TOP, "docs", name)
+    build_windows_program(path, sources, build_command(ANSWERS_BUILD), "program.exe")
+
+
+def build_pseudo_console(path):
+    build_windows_program(path, {"pseudo_console.c": os.path.join(HERE, "pseudo_console.c")},
+                          ["i686-w64-mingw32-gcc", "-O2", "-o", "pseudo_console.exe",
+                           "pseudo_console.c"], "pseudo_console.exe")
 
 
 def windows_programs():
-    """The Windows programs the documents give, as {name: a function that
-    makes the program at the path it is given}."""
-    return {"drive.exe": build_driver}
+    """The Windows programs the rows run, as {name: a function that makes
+    the program at the path it is given}: the documents' drive.exe, and the
+    programs that drive the shell as README.txt says a program can, through
+    answers.c and through a pseudo console."""
+    return {"drive.exe": build_driver, "answers_check.exe": build_answers_check,
+            "pseudo_console.exe": build_pseudo_console}
 
 
 def example_row(path, number, lines):
@@ -157,6 +210,8 @@ def example_row(path, number, lines):
             # Wine's console is no terminal for script(1): a line that comes
             # before the console is up is not a line.
             if line.startswith("$ script "):
+                options["builds"] = ("native",)
+            if line[2:].split()[0] in OWN_TEXT:
                 options["builds"] = ("native",)
             if " wine " in line:  # the Windows build, started by Wine itself
                 options["builds"] = ("win32",)
