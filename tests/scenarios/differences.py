@@ -467,7 +467,9 @@ RULES = [
         (D, "mkdir in a folder the shell may enter and write but not read: success"))),
     Rule("removed current directory", WINE, (
         (F, "mkdir in a current directory removed under the shell"),
-        (F, "rddir . in a current directory removed under the shell: 32 on POSIX, 2 under Wine"))),
+        (F, "rddir . in a current directory removed under the shell: 32 on POSIX, 2 under Wine"),
+        ("drivers_rows", "mkdir . in a directory removed under the shell: 183 on POSIX, "
+         "made again under Wine"))),
     Rule("renamed current directory", WINE, (
         (F, "mkdir in a current directory renamed under the shell: made in it, by its new name"),)),
     Rule("link to a directory", WINE, (
