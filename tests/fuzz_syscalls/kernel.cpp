@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -44,6 +45,7 @@ dirent* __real_readdir(DIR*);
 int __real_closedir(DIR*);
 int __real_dirfd(DIR*);
 [[noreturn]] void __real__exit(int);
+FILE* __real_fopencookie(void*, const char*, cookie_io_functions_t);
 }
 
 namespace {
@@ -147,6 +149,7 @@ int look_up(const char* name, struct stat* status, bool follow) {
   const bool follows = follow || trailing;
   if (follows && entry.dangling) return fail(ENOENT);
   if (trailing && !entry.directory) return fail(ENOTDIR);
+  if (follows && entry.to_current) return look_up(".", status, true);
   fill_stat(status, entry, follows);
   return 0;
 }
@@ -496,6 +499,17 @@ int __wrap_closedir(DIR* directory) {
 int __wrap_dirfd(DIR* directory) {
   if (!kernel.active) return __real_dirfd(directory);
   return stream_of(directory)->descriptor;
+}
+
+// Not a system call: the C library's stdio stream over the stand-in's
+// reads and writes, which needs memory.
+FILE* __wrap_fopencookie(void* cookie, const char* mode, cookie_io_functions_t functions) {
+  const unsigned stream = mode[0] == 'r' ? 1 : 2;
+  if (kernel.active && (kernel.streams_without_memory & stream) != 0) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_fopencookie(cookie, mode, functions);
 }
 
 void __wrap__exit(int code) {

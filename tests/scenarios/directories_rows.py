@@ -405,3 +405,23 @@ ROWS += [
         output=MKDIR + error_line(2147483653) + RDDIR + error_line(4294967295)
         + FAREWELL),
 ]
+
+# A link to the current directory is a link to rmdir, not the directory it
+# names: only the name, not followed, can be the current directory. And a
+# backslash ending a name is a byte of it on POSIX, not a separator. (Wine
+# follows the link, and reads the backslash as a separator, finding no f.)
+ROWS += [answer_row(answer) for answer in [
+    Answer("rddir", "here", 267, title="rddir of a symbolic link to the current directory: "
+           "Error code = 267", fixture=["link here -> ."], win32=(32, None)),
+    Answer("rddir", "f\\", 267, title="rddir of a file whose name ends in a backslash: 267 on "
+           "POSIX, 2 under Wine", fixture=["f f\\ 0"], win32=(2, None)),
+]]
+
+# 0xFF in the dropped rest of a long word is a byte like any other, not the
+# end of the input that C stdio's EOF (-1) would be if the byte were read
+# as a signed char.
+ROWS.append(
+    row("a word longer than the buffer with 0xFF in its rest: it is dropped too",
+        send("mkdir\n"), send("a" * 1000 + "b\xffc\xff\n"), send("mkdir\n"), send("e\n"),
+        send("exit\n"), output=MKDIR + error_line(206) + MKDIR + FAREWELL + SUCCESS,
+        tree=["d e"]))
