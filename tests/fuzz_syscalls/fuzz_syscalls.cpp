@@ -243,8 +243,9 @@ const char* file_at_name(const std::string& name, int error) {
 }
 
 // Whether the name, its "." and ".." parts read in its text as Windows
-// reads them and nothing followed, is the current directory itself. (The
-// world's current directory has no absolute name.)
+// reads them and nothing followed, is the current directory itself: at the
+// root, ".." climbs nowhere. (The world's current directory has no absolute
+// name.)
 bool names_current_directory(const std::string& name) {
   if (name.empty() || name[0] == '/') return false;
   std::size_t depth = 0;
@@ -257,7 +258,7 @@ bool names_current_directory(const std::string& name) {
     if (part == "..") {
       if (depth > 0) {
         --depth;
-      } else {
+      } else if (!kernel.at_root) {
         ++above;
       }
     } else if (!part.empty() && part != ".") {

@@ -127,9 +127,20 @@ void fill_directory_stat(struct stat* status, unsigned long inode) {
   fill_stat(status, directory, true);
 }
 
+// The root is its own parent: there, a name's leading ".." parts climb
+// nowhere.
+std::string climbed_at_root(std::string path) {
+  while (kernel.at_root && path.compare(0, 2, "..") == 0 && (path.size() == 2 || path[2] == '/')) {
+    std::size_t rest = 2;
+    while (rest < path.size() && path[rest] == '/') ++rest;
+    path = rest < path.size() ? path.substr(rest) : ".";
+  }
+  return path;
+}
+
 int look_up(const char* name, struct stat* status, bool follow) {
   bool trailing = false;
-  const std::string path = without_trailing_slashes(name, &trailing);
+  const std::string path = climbed_at_root(without_trailing_slashes(name, &trailing));
   if (path == ".") {
     fill_directory_stat(status, current_inode);
     // A directory removed while in use has no links left.
