@@ -72,6 +72,10 @@ FAULTS = [
      "WriteFile(handle_from_descriptor(1)", "WriteFile(handle_from_descriptor(0)"),
     ("the output stream left on plain stdio", "src/platform/posix/standard_streams.cpp",
      "  read_and_write_through(std::cout, stdout", "  if (false) read_and_write_through(std::cout, stdout"),
+    # The Windows build's own (src/platform/win32/read_byte.h) is the
+    # directories table's "0xFF in its rest" row on that build.
+    ("byte 0xFF in a long word's rest taken for the end of input", "src/platform/posix/read_byte.h",
+     "return getc_unlocked(stream);", "return static_cast<char>(getc_unlocked(stream));"),
 ]
 
 # Faults of the POSIX stand-in's own kinds, for the target that runs its
@@ -89,6 +93,13 @@ STAND_IN_FAULTS = [
      "    if (errno == EINVAL) return select_for(descriptor, events);\n", ""),
     ("a failed read as a name fills the buffer forgotten", "src/standard_input.cpp",
      "  if (std::ferror(input) != 0) std::cin.setstate(std::ios::eofbit);\n", ""),
+    ("a link to the current directory followed", "src/platform/posix/directories.cpp",
+     "return lstat(path.c_str(), &named) == 0", "return stat(path.c_str(), &named) == 0"),
+    ("a trailing backslash taken for a separator", "src/platform/posix/path_text.cpp",
+     "name[length - 1] == '/';", "(name[length - 1] == '/' || name[length - 1] == '\\\\');"),
+    ("a stream with no memory left on plain stdio, which does not wait",
+     "src/platform/posix/standard_streams.cpp", "stream.setstate(unusable);",
+     "static_cast<void>(unusable);"),
 ]
 
 HERE = os.path.dirname(os.path.abspath(__file__))

@@ -16,7 +16,10 @@
 // permission the umask leaves; a listing hands out every entry the
 // directory gave as the world holds it, but "." and ".." at the root; a
 // search ends with the number for what ended it; nothing is read after
-// the input ended or failed; no descriptor is left open.
+// the input ended or failed; no descriptor is left open; only a name that,
+// not followed, is the current directory is refused as the current one;
+// and no stream reads or writes the process's own descriptors past the
+// world's waits.
 //
 // Input: three bytes of settings, then fault records, then chunks of input.
 //   byte 0: 1 at the root, 2 the directory removed under the shell (empty),
@@ -32,10 +35,14 @@
 //     2 a short write of value bytes (0: a write of 0), after those faults
 //     3 read / 4 write failing for good, 5 mkdir, 6 rmdir: errno by value
 //     7 value % 3: a readdir, an entry's look or an open failing, errno by
-//       value / 3
+//       value / 3; with number 0, no memory for the stdio stream of the
+//       input (value & 1) and of the output (value & 2)
 //   then chunks as fuzz_shell's: a length byte and that many bytes, or 255
 //   and a two-byte length (high byte first).
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -171,6 +178,46 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 
 namespace {
 
+// A name rmdir found no directory where the world holds a file (or a
+// link) at the name itself, not followed: the name is a file, or, written
+// with a trailing separator as if it were a directory, not a valid one.
+// Gives the key of that error in docs/errors.tsv.
+const char* file_at_name(const std::string& name, int error) {
+  if (error != ENOTDIR) return nullptr;
+  std::string path = name;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return nullptr;
+  return path.size() < name.size() ? "name_not_valid" : "name_is_file";
+}
+
+// Whether the name, its "." and ".." parts read in its text as Windows
+// reads them and nothing followed, is the current directory itself: at the
+// root, ".." climbs nowhere. (The world's current directory has no absolute
+// name.)
+bool names_current_directory(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  std::size_t depth = 0;
+  std::size_t above = 0;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part == "..") {
+      if (depth > 0) {
+        --depth;
+      } else if (!kernel.at_root) {
+        ++above;
+      }
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return depth == 0 && above == 0;
+}
+
 // Windows tells a missing last part (2) from a missing way to it (3): a
 // mkdir refused with ENOENT under a directory that is there is the former.
 DWORD mkdir_number(int error, const std::string& path) {
@@ -214,15 +261,23 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
       expect_number("RemoveDirectoryA", documented_error("name_too_long"));
     } else if (*lpPathName == '\0') {
       expect_number("RemoveDirectoryA", documented_error("name_not_valid"));
-    } else {
+    } else if (names_current_directory(lpPathName)) {
       expect_number("RemoveDirectoryA", documented_error("current_directory"));
+    } else {
+      finding(std::string("RemoveDirectoryA took ") + lpPathName +
+              " for the current directory without asking the system");
     }
+  } else if (names_current_directory(lpPathName)) {
+    finding(std::string("RemoveDirectoryA asked the system to remove ") + lpPathName +
+            ", the current directory");
   } else if (error == 0) {
     if (!removed) finding("RemoveDirectoryA failed where rmdir removed the directory");
   } else if (removed) {
     finding("RemoveDirectoryA succeeded where rmdir failed");
   } else if (error == EEXIST || error == ENOTEMPTY) {
     expect_number("RemoveDirectoryA", documented_error("directory_not_empty"));
+  } else if (const char* key = file_at_name(lpPathName, error)) {
+    expect_number("RemoveDirectoryA", documented_error(key));
   } else if (error != ENOENT && error != ENOTDIR && error != EBUSY && error != EROFS) {
     expect_number("RemoveDirectoryA", errno_number(error));
   }
@@ -377,6 +432,10 @@ std::size_t read_world(const std::uint8_t* data, std::size_t size, kernel_world&
       case 5: world.mkdir_faults[number] = pick(mkdir_errnos, value); break;
       case 6: world.rmdir_faults[number] = pick(rmdir_errnos, value); break;
       default:
+        if (number == 0) {
+          world.streams_without_memory = value & 3;
+          break;
+        }
         if (value % 3 == 0) world.readdir_faults[number] = pick(readdir_errnos, value / 3);
         if (value % 3 == 1) world.lookup_faults[number] = pick(lookup_errnos, value / 3);
         if (value % 3 == 2) world.open_faults[number] = pick(open_errnos, value / 3);
@@ -405,8 +464,9 @@ kernel_entry entry(bool directory, long long size, unsigned mode) {
 }
 
 // A directory with entries, an empty one, a hidden file (a dot name, at the
-// root too), files of 900 bytes and of 2^32 + 5, a 255-byte name, a link to
-// a directory and a dangling one.
+// root too), files of 900 bytes and of 2^32 + 5, a 255-byte name, a file
+// whose name ends in a backslash, a link to a directory, one to the current
+// directory and a dangling one.
 std::map<std::string, kernel_entry> fixture() {
   std::map<std::string, kernel_entry> tree = {{"docs", entry(true, 0, 0755)},
                                               {"docs/inner", entry(true, 0, 0755)},
@@ -414,10 +474,14 @@ std::map<std::string, kernel_entry> fixture() {
                                               {".hidden", entry(false, 3, 0644)},
                                               {"a.txt", entry(false, 900, 0644)},
                                               {"big", entry(false, 4294967301LL, 0600)},
-                                              {std::string(255, 'n'), entry(false, 7, 0644)}};
+                                              {std::string(255, 'n'), entry(false, 7, 0644)},
+                                              {"f\\", entry(false, 0, 0644)}};
   kernel_entry to_docs = entry(true, 0, 0755);
   to_docs.link = true;
   tree["to-docs"] = to_docs;
+  kernel_entry here = to_docs;
+  here.to_current = true;
+  tree["here"] = here;
   kernel_entry broken = entry(false, 0, 0777);
   broken.link = true;
   broken.dangling = true;
@@ -449,6 +513,8 @@ run_result run(const kernel_world& world) {
   result.exited = kernel.exited;
   end_process();
   kernel.active = false;
+  if (lseek(0, 0, SEEK_CUR) != 0) finding("a stream read the process's descriptor 0 itself");
+  if (lseek(1, 0, SEEK_END) != 0) finding("a stream wrote the process's descriptor 1 itself");
   if (searches_open != 0) finding("a search left open at the end of the run");
   if (!kernel.open_descriptors.empty()) {
     finding("descriptor " + std::to_string(kernel.open_descriptors.begin()->first) +
@@ -492,6 +558,16 @@ void compare(const run_result& faulted, const run_result& plain) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   remember_process_streams();
+  // The process's own descriptors 0 and 1, which a stream that does not go
+  // through the stand-in would read and write: one byte to read, nothing
+  // written, to be seen after each run.
+  for (int descriptor = 0; descriptor <= 1; ++descriptor) {
+    const int file = memfd_create("process-descriptor", 0);
+    if (file == -1 || dup2(file, descriptor) == -1) return 1;
+    close(file);
+  }
+  if (write(0, "x", 1) != 1) return 1;
+  lseek(0, 0, SEEK_SET);
   return 0;
 }
 

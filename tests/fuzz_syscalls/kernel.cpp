@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -45,6 +46,7 @@ dirent* __real_readdir(DIR*);
 int __real_closedir(DIR*);
 int __real_dirfd(DIR*);
 [[noreturn]] void __real__exit(int);
+FILE* __real_fopencookie(void*, const char*, cookie_io_functions_t);
 }
 
 namespace {
@@ -126,9 +128,20 @@ void fill_directory_stat(struct stat* status, unsigned long inode) {
   fill_stat(status, directory, true);
 }
 
+// The root is its own parent: there, a name's leading ".." parts climb
+// nowhere.
+std::string climbed_at_root(std::string path) {
+  while (kernel.at_root && path.compare(0, 2, "..") == 0 && (path.size() == 2 || path[2] == '/')) {
+    std::size_t rest = 2;
+    while (rest < path.size() && path[rest] == '/') ++rest;
+    path = rest < path.size() ? path.substr(rest) : ".";
+  }
+  return path;
+}
+
 int look_up(const char* name, struct stat* status, bool follow) {
   bool trailing = false;
-  const std::string path = without_trailing_slashes(name, &trailing);
+  const std::string path = climbed_at_root(without_trailing_slashes(name, &trailing));
   if (path == ".") {
     fill_directory_stat(status, current_inode);
     // A directory removed while in use has no links left.
@@ -148,6 +161,7 @@ int look_up(const char* name, struct stat* status, bool follow) {
   const bool follows = follow || trailing;
   if (follows && entry.dangling) return fail(ENOENT);
   if (trailing && !entry.directory) return fail(ENOTDIR);
+  if (follows && entry.to_current) return look_up(".", status, true);
   fill_stat(status, entry, follows);
   return 0;
 }
@@ -497,6 +511,17 @@ int __wrap_closedir(DIR* directory) {
 int __wrap_dirfd(DIR* directory) {
   if (!kernel.active) return __real_dirfd(directory);
   return stream_of(directory)->descriptor;
+}
+
+// Not a system call: the C library's stdio stream over the stand-in's
+// reads and writes, which needs memory.
+FILE* __wrap_fopencookie(void* cookie, const char* mode, cookie_io_functions_t functions) {
+  const unsigned stream = mode[0] == 'r' ? 1 : 2;
+  if (kernel.active && (kernel.streams_without_memory & stream) != 0) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_fopencookie(cookie, mode, functions);
 }
 
 void __wrap__exit(int code) {

@@ -1,9 +1,10 @@
 // The world below the POSIX stand-in, for the system-call fuzz target: the
 // system calls the stand-in makes, answered from memory with the faults the
 // kernel gives (interrupted and would-block calls, short writes, every errno
-// a call can return, an empty directory, a root). The target links the
-// stand-in's own code, and the linker sends its system calls here
-// (-Wl,--wrap=read and so on); outside a run they go to the C library.
+// a call can return, an empty directory, a root), and a C library with no
+// memory for a stdio stream. The target links the stand-in's own code, and
+// the linker sends its system calls here (-Wl,--wrap=read and so on), and
+// fopencookie; outside a run they go to the C library.
 #ifndef TARNWICK_TESTS_FUZZ_SYSCALLS_KERNEL_H
 #define TARNWICK_TESTS_FUZZ_SYSCALLS_KERNEL_H
 
@@ -15,9 +16,10 @@
 struct kernel_entry {
   bool directory = false;
   long long size = 0;
-  unsigned mode = 0;      // permission bits
-  bool link = false;      // a symbolic link: to a directory, or dangling
-  bool dangling = false;  // a link to nothing
+  unsigned mode = 0;        // permission bits
+  bool link = false;        // a symbolic link: to a directory, or dangling
+  bool dangling = false;    // a link to nothing
+  bool to_current = false;  // a link to the current directory (".")
   unsigned long inode = 0;
 };
 
@@ -51,6 +53,8 @@ struct kernel_world {
   bool error_closed = false;
   bool no_descriptors = false;     // an open-file limit of 0
   bool waits_interrupted = false;  // every wait is interrupted once first
+  // No memory for a stdio stream (fopencookie): 1 the input's, 2 the output's.
+  unsigned streams_without_memory = 0;
 
   // Faults by the kernel32 call's number (from 1) for reads and writes, and
   // by the system call's number for the others.

@@ -55,8 +55,9 @@ void start_process() {
 void end_process() {
   std::streambuf* const made_cin = std::cin.rdbuf(process_cin);
   std::streambuf* const made_cout = std::cout.rdbuf(process_cout);
-  if (made_cin != process_cin) delete made_cin;
-  if (made_cout != process_cout) delete made_cout;
+  // Made in storage of the streams' own: ended, not freed.
+  if (made_cin != process_cin) made_cin->~basic_streambuf();
+  if (made_cout != process_cout) made_cout->~basic_streambuf();
   give_back(stdin, process_stdin);
   give_back(stdout, process_stdout);
 }

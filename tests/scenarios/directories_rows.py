@@ -511,3 +511,12 @@ ROWS.append(answer_row(
            "control byte: Wine in C:\\windows", fixture=["d x/t\x01t"],
            tree=["d x", "d x/t\x01t", "d x/t\x01t/system32"], win32=(183, None),
            options=dict(cwd="x/t\x01t"))))
+
+# 0xFF in the dropped rest of a long word is a byte like any other, not the
+# end of the input that C stdio's EOF (-1) would be if the byte were read
+# as a signed char.
+ROWS.append(
+    row("a word longer than the buffer with 0xFF in its rest: it is dropped too",
+        send("mkdir\n"), send("a" * 1000 + "b\xffc\xff\n"), send("mkdir\n"), send("e\n"),
+        send("exit\n"), output=MKDIR + error_line(206) + MKDIR + FAREWELL + SUCCESS,
+        tree=["d e"]))

@@ -96,6 +96,13 @@ ROWS += [
                           ("a directory with entries", ["d x/y"]))
 ]
 
+# rmdir finds no name under a file, and the look at the name is refused
+# with ENOTDIR, the file on the way: the parent is what is missing.
+ROWS.append(
+    injected("rddir of a name under a file, whose rmdir found nothing: Error code = 3",
+             send("rddir\n"), send("f/x\n"), send("exit\n"), fixture=["f f 0"],
+             inject=("rmdir:error=ENOENT",), output=RDDIR + error_line(3) + FAREWELL))
+
 # Interrupted and would-block reads and writes are carried on: nothing shows.
 ROWS += [
     injected("an interrupted command read is read again",

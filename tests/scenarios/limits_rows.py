@@ -4,7 +4,7 @@ static build only: a sanitizer's runtime needs descriptors of its own."""
 import os
 import time
 
-from proc import WRITE_CALL_X86_64, blocked_calls
+from proc import WRITE_CALL_X86_64, blocked_calls, status_field, status_text
 from rows import Meanwhile, row, send
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS, error_line
 
@@ -27,6 +27,38 @@ def fill_output_then_exit(session):
         if any(call == WRITE_CALL_X86_64 or (call in session.poll_calls and owner == shell)
                for owner, call, _ in blocked_calls(session.process.pid)):
             return
+        time.sleep(0.001)
+
+# pselect6, the call glibc's select makes.
+SELECT_CALL_X86_64 = 270
+
+
+def asleep_in_select(pid):
+    """Whether the process sleeps in select: seen there, asleep, twice over
+    with no wake-up between."""
+    def seen():
+        try:
+            with open("/proc/%d/syscall" % pid) as handle:
+                call = handle.read().split()[0]
+        except (OSError, IndexError):
+            return None
+        if call != str(SELECT_CALL_X86_64) or not status_text(pid, "State").startswith("S"):
+            return None
+        return status_field(pid, "voluntary_ctxt_switches")
+    first = seen()
+    return first is not None and first == seen()
+
+
+def sleeps_in_select_for_input(session):
+    """A terminal is always ready to be written: a wait that asked select
+    about writing too would return at once, and the shell would spin on its
+    non-blocking input rather than sleep."""
+    shell = session.shell_pid()
+    deadline = time.monotonic() + 30
+    while not asleep_in_select(shell):
+        if session.process.poll() is not None or time.monotonic() > deadline:
+            raise AssertionError("the shell never slept in select waiting for its input "
+                                 "(state %r)" % status_text(shell, "State"))
         time.sleep(0.001)
 
 ROWS = [
@@ -62,6 +94,13 @@ ROWS += [
     row("standard input left non-blocking under a limit of 0 descriptors: every read waits",
         send("mkdir\n"), send("a\n"), send("exit\n"), stdin="nonblocking", descriptor_limit=0,
         output=MKDIR + FAREWELL + SUCCESS, tree=["d a"], builds=("native",)),
+    # The first read was waiting before the terminal was made non-blocking:
+    # the name's read meets it.
+    row("a terminal made non-blocking under a limit of 0 descriptors: the read sleeps in select",
+        Meanwhile(lambda session: session.set_input_blocking(False)), send("mkdir\n"),
+        Meanwhile(sleeps_in_select_for_input), send("a\n"), send("exit\n"), terminal=True,
+        descriptor_limit=0, output="mkdir\n" + MKDIR + "a\nexit\n" + FAREWELL + SUCCESS,
+        tree=["d a"], builds=("native",)),
     row("standard output non-blocking and full for a moment under a limit of 0 descriptors: "
         "the farewell waits and goes out", Meanwhile(fill_output_then_exit), descriptor_limit=0,
         output=None, status=1, builds=("native",)),

@@ -1,7 +1,16 @@
 """Start, the command loop and the end of the process."""
 
-from rows import row, send, shows
+from proc import descriptor_link
+from rows import Meanwhile, row, send, shows
 from texts import DOTS, FAREWELL, MKDIR, RDDIR, SUCCESS
+
+
+def output_descriptor_free(session):
+    """Started with standard output closed, a listing opens the directory on
+    another descriptor: descriptor 1 is free again once it is over."""
+    held = descriptor_link(session.shell_pid(), 1)
+    if held is not None:
+        raise AssertionError("after the listing descriptor 1 is open on %r" % held)
 
 
 # The shell ends at exit itself, not at the end of the input after it.
@@ -51,6 +60,9 @@ ROWS = [
         stdin="closed", output=FAREWELL),
     row("without standard output the farewell write fails: status 0",
         send("dir\n"), send("exit\n"), stdout="closed", output="", status=0),
+    row("without standard output a listing leaves descriptor 1 closed",
+        send("dir\n"), Meanwhile(output_descriptor_free), send("exit\n"), stdout="closed",
+        output="", status=0, builds=("native",)),
     row("with no standard handles at all: no output, status 6 (under Wine 0)",
         stdin="closed", stdout="closed", output="", status=6, stderr="",
         win32=dict(status=0)),
@@ -67,6 +79,13 @@ ROWS += [
         output="In GetStdHandle\nError nunber: %d\n" % number, status=status)
     for number, status in EQUAL_HANDLES
 ]
+
+# Each line of the report is written as it ends: when the second write
+# fails, the first line is out alone.
+ROWS.append(
+    row("equal standard handles with the report's second write failing: its first line alone",
+        fake="handles=equal;last_error=6;failing_writes=2", output="In GetStdHandle\n",
+        status=6))
 
 ROWS += [
     row("a failing farewell write ends the run with status 0, pending text still out",

@@ -13,7 +13,7 @@ import time
 
 from proc import WRITE_CALL_X86_64, blocked_calls, status_text
 from rows import Meanwhile, row, send, shows
-from texts import DOTS, FAREWELL, MKDIR, PROMPTS, SUCCESS
+from texts import DOTS, FAREWELL, MKDIR, PROMPTS, SUCCESS, error_line
 
 
 def on_terminal(name, *steps, output, **options):
@@ -58,6 +58,25 @@ ROWS = [
                   output=command + "\n" + PROMPTS[command] + FAREWELL, builds=("native",))
       for command in ("mkdir", "rddir")],
 ]
+
+
+
+def typed_if_still_reading(text):
+    """Types text, unless the shell has ended, as it should have by now."""
+    def action(session):
+        if session.process.poll() is None:
+            session.send(text)
+    return Meanwhile(action)
+
+
+# A terminal's end of input is one read of nothing, and the next read waits
+# for more: the end met while dropping a long word's rest ends the run.
+ROWS.append(
+    on_terminal("Ctrl+D twice in a long word: the rest up to it is dropped, and the run ends",
+                send("mkdir\n"), send("a" * 1005 + "\x04"), send("\x04"),
+                typed_if_still_reading(b"dir\n"), typed_if_still_reading(b"exit\n"),
+                output="mkdir\n" + MKDIR + "a" * 1005 + error_line(206) + FAREWELL,
+                builds=("native",)))
 
 # A Windows console hands the program its input in the console's code page,
 # the OEM one (437) by default, and the narrow calls read the name in the

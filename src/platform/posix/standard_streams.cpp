@@ -35,21 +35,28 @@ ssize_t write_standard_output(void* /*cookie*/, const char* buffer, std::size_t 
   return static_cast<ssize_t>(put);
 }
 
-// The stream buffers live as long as the process: the C++ runtime flushes
-// std::cout after every static object of ours is gone. With no memory for
-// the stdio stream or for its stream buffer, the plain stream stays: it
-// reads and writes the same descriptor, only without the wait.
-void read_and_write_through(std::ios& stream, std::FILE*& standard, std::FILE* replacement) {
-  if (replacement == nullptr) return;
-  auto* const buffer = new (std::nothrow) __gnu_cxx::stdio_sync_filebuf<char>(replacement);
-  // No row can make the heap refuse these few bytes here, and nothing was
-  // written yet that the close could lose.
-  if (buffer == nullptr) {
-    static_cast<void>(std::fclose(replacement));  // GCOVR_EXCL_LINE: no memory, as above
-    return;                                       // GCOVR_EXCL_LINE: the same
+using sync_buffer = __gnu_cxx::stdio_sync_filebuf<char>;
+
+// The stream buffers live as long as the process, in storage of their own:
+// the C++ runtime flushes std::cout after every static object of ours is
+// gone, and storage that is no allocation cannot be refused.
+alignas(sync_buffer) unsigned char input_buffer_storage[sizeof(sync_buffer)];
+alignas(sync_buffer) unsigned char output_buffer_storage[sizeof(sync_buffer)];
+
+// With no memory for the stdio stream there is no stream that waits: the
+// plain one would take a descriptor another program made non-blocking for
+// the end of the input, or drop what it writes. So the stream is then of no
+// use, as one that cannot have its buffer (stream_buffers.cpp): output
+// fails as after a failed write, and input ends. The raw reads and writes
+// go on, and they wait.
+void read_and_write_through(std::ios& stream, std::FILE*& standard, std::FILE* replacement,
+                            void* storage, std::ios::iostate unusable) {
+  if (replacement == nullptr) {
+    stream.setstate(unusable);  // GCOVR_EXCL_LINE: no row fails fopencookie; fuzz_syscalls does
+    return;                     // GCOVR_EXCL_LINE: the same
   }
   standard = replacement;
-  stream.rdbuf(buffer);
+  stream.rdbuf(new (storage) sync_buffer(replacement));
 }
 
 }  // namespace
@@ -57,6 +64,8 @@ void read_and_write_through(std::ios& stream, std::FILE*& standard, std::FILE* r
 void attach_streams_to_handles() {
   const cookie_io_functions_t input = {read_standard_input, nullptr, nullptr, nullptr};
   const cookie_io_functions_t output = {nullptr, write_standard_output, nullptr, nullptr};
-  read_and_write_through(std::cin, stdin, fopencookie(nullptr, "r", input));
-  read_and_write_through(std::cout, stdout, fopencookie(nullptr, "w", output));
+  read_and_write_through(std::cin, stdin, fopencookie(nullptr, "r", input), input_buffer_storage,
+                         std::ios::eofbit | std::ios::failbit);
+  read_and_write_through(std::cout, stdout, fopencookie(nullptr, "w", output),
+                         output_buffer_storage, std::ios::badbit);
 }
