@@ -479,7 +479,9 @@ ROWS += [
         tree=["d p", "d p/n"], builds=("native",)),
     row("rddir of another user's directory in a sticky folder: Error code = 5",
         with_modes({"st": 0o1777}), send("rddir\n"), send("st/other\n"), send("exit\n"),
-        fixture=["d st/other"], unprivileged=True, output=RDDIR + error_line(5) + FAREWELL,
+        fixture=["d st/other"], unprivileged=True,
+        needs_root="the directory must be another user's than the shell's",
+        output=RDDIR + error_line(5) + FAREWELL,
         builds=("native",)),
 ]
 

@@ -56,6 +56,9 @@ class Launch:
     # Run as an unprivileged user, so that permissions apply even when the
     # tests run as root.
     unprivileged: bool = False
+    # Why only root can lay the row out (another user's directory, say):
+    # the row is skipped with this reason when the runner is someone else.
+    needs_root: str = ""
     read_only: bool = False  # the row's directory mounted read-only
     # The shell started at a root of the sandbox's own making, which holds
     # the folders a program needs (the machine's own under /host) and a

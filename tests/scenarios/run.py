@@ -141,6 +141,14 @@ def main():
         print("skipped: the %s table has no row for the %s build"
               % (arguments.table, arguments.build))
         return SKIPPED
+    if os.geteuid() != 0:
+        for row in rows:
+            if row.launch.needs_root:
+                print("skipped, as only root can make its case (%s): %s"
+                      % (row.launch.needs_root, row.name))
+        rows = [row for row in rows if not row.launch.needs_root]
+        if not rows:
+            return SKIPPED
     target = target_for(arguments.build, arguments.binary, arguments.wine_prefix)
     return 1 if run_rows(target, rows, arguments.first_failure) else 0
 
