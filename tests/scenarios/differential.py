@@ -179,7 +179,21 @@ ITEMS = {
                      ("mkdir", "com1"), ("rddir", "aux"), ("mkdir", "lpt1"), ("mkdir", "prn"),
                      ("mkdir", "com9"), ("mkdir", "con.txt"), ("mkdir", "nul.x"),
                      ("mkdir", "COM1"), ("mkdir", "com0")]),
-    "drives": ([], [("mkdir", "a:"), ("mkdir", "1:x"), ("mkdir", "n:n"), ("rddir", "q:")]),
+    "drives": ([], [("mkdir", "a:"), ("mkdir", "1:x"), ("mkdir", "n:n"), ("rddir", "q:"),
+                    ("mkdir", "-:"), ("mkdir", "::x")]),
+    # Names of their own, which no later piece names in any case.
+    "case": (["d Mixed", "d lower", "d full2/x", "f Note.TXT 5"],
+             [("mkdir", "MIXED"), ("mkdir", "mixed"), ("rddir", "LOWER"), ("rddir", "FULL2"),
+              ("rddir", "note.txt"), ("mkdir", "MIXED/x"), ("mkdir", "NewCase"),
+              ("mkdir", "newcase"), ("rddir", "NEWCASE"), ("rddir", "Lower/")]),
+    "short names": (["d averylongdirectoryname"],
+                    [("rddir", "AVER~NBY"), ("mkdir", "aver~nby"), ("mkdir", "AVER~NBY/x")]),
+    "colons": (["d co:l"], [("mkdir", "co:"), ("rddir", "co:l"), ("mkdir", ":x"),
+                            ("mkdir", "docs/q:r"), ("mkdir", "a::b"), ("rddir", ":x")]),
+    "network paths": (["d netdir"], [("mkdir", "/WORK/vianet"), ("rddir", "/WORK/netdir"),
+                           ("mkdir", "//tarnwick-no-server/share"),
+                           ("rddir", "//tarnwick-no-server/share/x")]),
+
     "local device paths": ([], [("mkdir", "//?/Z:WORK/viaq"), ("rddir", "//?/Z:WORK/viaq")]),
 }
 
@@ -192,6 +206,24 @@ def high_byte_probes(rng):
               ("mkdir", "a" + "\xe9" * 128), ("mkdir", "\x80" * 90), ("mkdir", "\x80" * 85),
               ("mkdir", "\x80" * 86 + "x"), ("mkdir", "caf\xe9")]
     return rng.sample(probes, rng.randint(1, 3))
+
+
+def refused_name_probes(rng):
+    """Names Windows refuses or Wine does not find, of their own letters:
+    a forbidden character or a control byte anywhere in a name, a part of
+    256 to 260 bytes; in a folder of their own, which no later piece
+    names."""
+    base = rng.choice(["qa", "forb", "zq"])
+    at = rng.randint(0, len(base))
+    probes = []
+    for odd in (rng.choice(differences.FORBIDDEN), rng.choice(CONTROL_BYTES)):
+        probes += [("mkdir", base[:at] + odd + base[at:]), ("rddir", base[:at] + odd + base[at:]),
+                   ("rddir", odd + base), ("mkdir", "rf/" + base + odd),
+                   ("mkdir", base + odd + "/x")]
+    long = "p" * rng.randint(256, 260)
+    probes += [("mkdir", long), ("rddir", long), ("mkdir", "p" * 256 + "/x"),
+               ("rddir", "ab/" + "p" * 256)]
+    return ["d rf"], rng.sample(probes, rng.randint(2, 5))
 
 
 class World:
@@ -279,7 +311,24 @@ class World:
         rest = text[len(self.root) + 1:]
         return rest if rest and "/" not in rest else None
 
+    def stored_name(self, name, build):
+        """The entry a name finds where case does not count, in its own
+        case, part by part; parts it does not find, as typed."""
+        known = [path for path in list(self.entries) + list(self.made[build])
+                 if path not in self.removed[build]]
+        found = ""
+        for part in name.split("/"):
+            path = found + "/" + part if found else part
+            if path not in known:
+                path = next((other for other in sorted(known)
+                             if other.lower() == path.lower()), path)
+            found = path
+        return found
+
     def plain_outcome(self, command, name, build="native"):
+        parent = name.rstrip("/").rpartition("/")[0]
+        if parent and not parent.startswith("/") and self.kind(parent, build) != "d":
+            return 3
         kind = self.kind(name, build)
         if command == "mkdir":
             return 183 if kind else "success"
@@ -339,6 +388,10 @@ def make_world(rng, prefix):
         probes += rng.sample(item_probes, rng.randint(1, len(item_probes)))
     if rng.random() < 0.5:
         probes += high_byte_probes(rng)
+    if rng.random() < 0.5:
+        refused_lines, refused_probes = refused_name_probes(rng)
+        lines += refused_lines
+        probes += refused_probes
     rng.shuffle(probes)
     entries, links, attributes = {}, {}, {}
     for line in lines:
