@@ -141,6 +141,36 @@ def special_file(world, command, name):
     return Prediction(267, {"fifo": 6, "sock": 433, "chr": 5, "blk": 5}[kind])
 
 
+def parent_not_enterable(world, command, name):
+    """In a folder the user may read but not enter, Wine finds a name in
+    its listing (mkdir: 183) and acts on nothing; in one the user may enter
+    and write but not read, it finds a name that is there, and for one
+    that is not, looks through the listing and is refused."""
+    parent, _, _ = name.rstrip("/").rpartition("/")
+    mode = world.binding_mode(parent)
+    if mode is None or mode & 0o500 == 0o500:
+        return None
+    there = world.kind(name, "win32") is not None
+    if not mode & 0o100:
+        if command == "mkdir":
+            return Prediction(5, 183 if there else 5)
+        return Prediction(5, 5 if there else 2)
+    native = world.plain_outcome(command, name)
+    win32 = world.plain_outcome(command, name, "win32") if there else 5
+    return Prediction(native, win32, **world.plain_effect(command, name, native),
+                      **world.plain_effect(command, name, win32, "win32"))
+
+
+def directory_not_readable(world, command, name):
+    """rddir of a directory the user may not read: Wine opens it to remove
+    it, and is refused."""
+    mode = world.binding_mode(name.rstrip("/"))
+    if command != "rddir" or mode is None or mode & 0o400:
+        return None
+    native = world.plain_outcome(command, name)
+    return Prediction(native, 5, **world.plain_effect(command, name, native))
+
+
 def removal_refused(world, command, name):
     """The kernel refuses the removal (an immutable directory, or one in an
     immutable or append-only parent): Wine says success for an empty one,
@@ -548,10 +578,12 @@ RULES = [
         ("injected_rows", "rddir of an empty directory that is busy: Error code = 170"),)),
     Rule("directory not readable", WINE, (
         (D, "rddir of a directory with entries that the shell may not read: Error code = 145"),
-        (D, "rddir of an empty directory that the shell may not read: success"))),
+        (D, "rddir of an empty directory that the shell may not read: success")),
+        outcome=directory_not_readable),
     Rule("parent not enterable", WINE, (
         (D, "mkdir in a folder the shell may read but not enter: Error code = 5"),
-        (D, "mkdir in a folder the shell may enter and write but not read: success"))),
+        (D, "mkdir in a folder the shell may enter and write but not read: success")),
+        outcome=parent_not_enterable),
     Rule("removed current directory", WINE, (
         (F, "mkdir in a current directory removed under the shell"),
         (F, "rddir . in a current directory removed under the shell: 32 on POSIX, 2 under Wine"),

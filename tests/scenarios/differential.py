@@ -143,9 +143,10 @@ def normalised(output):
 # fixture module has not: "fifo", "sock", "chr" and "blk" (special files),
 # "immutable" and "append-only" (attributes even root is bound by).
 ITEMS = {
-    "special files": (["fifo fifo", "sock sock", "chr chr", "blk blk"],
-                      [("rddir", "fifo"), ("rddir", "sock"), ("rddir", "chr"),
-                       ("rddir", "blk"), ("mkdir", "fifo"), ("mkdir", "sock/x")]),
+    "special files": (["fifo fifo", "sock sock"],
+                      [("rddir", "fifo"), ("rddir", "sock"), ("mkdir", "fifo"),
+                       ("mkdir", "sock/x")]),
+    "device nodes": (["chr chr", "blk blk"], [("rddir", "chr"), ("rddir", "blk")]),
     "links to here and up": (["link here -> .", "link up -> .."],
                              [("rddir", "here"), ("rddir", "here/"), ("rddir", "up"),
                               ("mkdir", "here/viahere")]),
@@ -194,8 +195,26 @@ ITEMS = {
                            ("mkdir", "//tarnwick-no-server/share"),
                            ("rddir", "//tarnwick-no-server/share/x")]),
 
+    # Folders of modes that bind a user who is not root ("mode PATH OCTAL"):
+    # read but not entered (nx, nr), entered and written but not read (wr),
+    # not written (ro); and directories that may not be read (sealed).
+    "modes": (["d nx/e", "d nr/e", "d wr/e/in", "d wr/em", "d ro/e", "d ro/f/x", "d sealed",
+               "d sealed2/x", "d wo", "d wo2/x", "mode nx 644", "mode nr 444", "mode wr 333",
+               "mode ro 555", "mode sealed 000", "mode sealed2 000", "mode wo 333",
+               "mode wo2 333"],
+              [("mkdir", "nx/e"), ("mkdir", "nx/new"), ("rddir", "nx/e"), ("rddir", "nx/no"),
+               ("mkdir", "nr/e"), ("rddir", "nr/no"), ("mkdir", "wr/n"), ("rddir", "wr/n"),
+               ("mkdir", "wr/e"), ("rddir", "wr/no"), ("rddir", "wr/em"), ("rddir", "wr/e/in"),
+               ("mkdir", "wr/e/x"), ("mkdir", "ro/n"), ("rddir", "ro/e"), ("rddir", "ro/f"),
+               ("rddir", "ro/no"), ("rddir", "sealed"), ("rddir", "sealed2"), ("rddir", "wo"),
+               ("rddir", "wo2")]),
     "local device paths": ([], [("mkdir", "//?/Z:WORK/viaq"), ("rddir", "//?/Z:WORK/viaq")]),
 }
+
+
+# What only root may lay out: device nodes and the attributes.
+ROOT = os.geteuid() == 0
+ROOT_ONLY = {"device nodes", "immutable", "append-only"}
 
 
 def high_byte_probes(rng):
@@ -261,8 +280,14 @@ class World:
 
     def refused(self, name):
         parent = name.rpartition("/")[0]
+        mode = self.binding_mode(parent)
         return self.attribute(name) == "immutable" or \
-            self.attribute(parent) in ("immutable", "append-only")
+            self.attribute(parent) in ("immutable", "append-only") or \
+            (mode is not None and not mode & 0o200)
+
+    def binding_mode(self, name):
+        """A folder's mode where it binds the runner: not for root."""
+        return self.modes.get(name) if name and not ROOT else None
 
     def attribute(self, name):
         return self.attributes.get(name) if name else None
@@ -380,7 +405,8 @@ def make_world(rng, prefix):
     the probes, the start-up folder and its kind, the locale."""
     lang = rng.choice(["utf-8"] * 6 + ["C", "POSIX"])
     start_kind = rng.choices(["plain", "stripped", "unnamable", "drive c"], [12, 2, 1, 1])[0]
-    chosen = rng.sample(sorted(ITEMS), rng.randint(2, 6))
+    chosen = rng.sample([item for item in sorted(ITEMS) if ROOT or item not in ROOT_ONLY],
+                        rng.randint(2, 6))
     lines, probes = [], []
     for item in chosen:
         fixture_lines, item_probes = ITEMS[item]
@@ -393,7 +419,7 @@ def make_world(rng, prefix):
         lines += refused_lines
         probes += refused_probes
     rng.shuffle(probes)
-    entries, links, attributes = {}, {}, {}
+    entries, links, attributes, modes = {}, {}, {}, {}
     for line in lines:
         kind, _, rest = line.partition(" ")
         if kind == "link":
@@ -402,6 +428,10 @@ def make_world(rng, prefix):
             continue
         if kind in ("immutable", "append-only"):
             attributes[rest] = kind
+            continue
+        if kind == "mode":
+            path, _, mode = rest.partition(" ")
+            modes[path] = int(mode, 8)
             continue
         path = rest.rpartition(" ")[0] if kind == "f" else rest
         parts = path.split("/")
@@ -413,7 +443,7 @@ def make_world(rng, prefix):
         entries[rest.rpartition(" ")[0] if kind == "f" else rest] = kind
     world = World(entries, lang, start_kind, held=["held"] if "held" in entries else [],
                   prefix=prefix)
-    world.links, world.attributes = links, attributes
+    world.links, world.attributes, world.modes = links, attributes, modes
     world.fixture = [line.replace(" ", " %s/" % WORK, 1) for line in lines]
     world.probes = probes
     world.start = WORK
@@ -438,7 +468,7 @@ def make_world(rng, prefix):
 def lay_out_world(directory, world):
     """The world's entries on the disk: returns the paths whose attributes
     must be cleared before the tree can be removed."""
-    special, fixed = [], []
+    special, fixed, moded, modes = [], [], [], []
     for line in world.fixture:
         kind, _, rest = line.partition(" ")
         path = fixture.raw_path(directory, rest)
@@ -450,17 +480,28 @@ def lay_out_world(directory, world):
                      os.makedev(7, 0) if kind == "blk" else 0)
         elif kind in ("immutable", "append-only"):
             special.append((path, "+i" if kind == "immutable" else "+a"))
+        elif kind == "mode":
+            moded.append(path.rpartition(b" ")[0])
+            modes.append((moded[-1], int(rest.rpartition(" ")[2], 8)))
         else:
             fixed.append(line)
     fixture.lay_out(directory, fixed)
     for path, flag in special:
         subprocess.run(["chattr", flag, path], check=True)
-    return [path for path, _ in special]
+    for path, mode in modes:
+        os.chmod(path, mode)
+    return [path for path, _ in special], moded
 
 
-def clear_attributes(paths):
-    for path in paths:
+def clear_attributes(laid_out):
+    """Undoes lay_out_world's attributes and modes, so that the tree can
+    be read and removed."""
+    attributed, moded = laid_out
+    for path in attributed:
         subprocess.run(["chattr", "-i", "-a", path], check=False, capture_output=True)
+    for path in moded:
+        if os.path.isdir(path):  # the shell may have removed it
+            os.chmod(path, 0o755)
 
 
 def restricted_pieces(world):
@@ -601,7 +642,7 @@ def run_session(target, seed, scratch, prefix):
     # A //?/ name holds the session's own folder: the pieces are made for it.
     world, pieces, probe_count = session_plan(seed, prefix, os.path.join(directory, WORK))
     fixture.lay_out(directory, FIXTURE)
-    attributed = lay_out_world(directory, world)
+    laid_out = lay_out_world(directory, world)
     target = rows.Target(target.build, target.command, dict(target.env), target.scratch_parent)
     target.env["LANG"] = "C.UTF-8" if world.lang == "utf-8" else world.lang
     elsewhere = listing_of_folder(os.path.join(directory, world.stripped_start)) \
@@ -624,6 +665,7 @@ def run_session(target, seed, scratch, prefix):
             if session.input_write is not None and session.wait_until_reading():
                 session.end_input()
             status, _ = session.finish()
+        clear_attributes(laid_out)
         marks.append(len(session.output))
         answers = [normalised(session.output[start:end])
                    for start, end in zip(marks, marks[1:])]
@@ -633,7 +675,7 @@ def run_session(target, seed, scratch, prefix):
     finally:
         if holder is not None:
             holder.__exit__(None, None, None)
-        clear_attributes(attributed)
+        clear_attributes(laid_out)
         shutil.rmtree(directory, ignore_errors=True)
 
 
