@@ -29,6 +29,7 @@ WINDOWS, WINE, WINE_FAULT, AGREED, TERMINAL, SIGNALS = (
     "windows", "wine", "wine fault", "agreed", "terminal", "signals")
 
 WINDOWS_FOLDER = "C:\\windows"
+DRIVE_C = "C:\\"
 FORBIDDEN = '*?"<>|'
 CONTROL = "".join(chr(byte) for byte in range(1, 32))
 # Short names Wine gives long ones, as measured: its own hash, which a rule
@@ -284,12 +285,15 @@ def refused_characters(characters):
 
 def case(world, command, name):
     """Windows finds a name in any case: the entry Wine works on is the one
-    stored, in its own case."""
+    stored, in its own case. Once the rule took a name, the two builds may
+    see it differently in every case, and it takes the name from then on."""
     if not name.isascii() or name.startswith("/"):
         return None
-    stored = world.stored_name(name.rstrip("/"), "win32")
-    if stored == name.rstrip("/"):
+    plain = name.rstrip("/")
+    stored = world.stored_name(plain, "win32")
+    if stored == plain and plain.lower() not in world.case_folded:
         return None
+    world.case_folded.add(plain.lower())
     native = world.plain_outcome(command, name)
     win32 = world.plain_outcome(command, stored, "win32")
     return Prediction(native, win32, **world.plain_effect(command, name, native),
@@ -474,6 +478,14 @@ def unnamable_start(world):
     return WINDOWS_FOLDER
 
 
+def unreadable_start(world):
+    """Started where the user may not read (for whom the mode binds):
+    Wine works in the prefix's C:\\."""
+    if world.start_kind != "unreadable":
+        return None
+    return DRIVE_C
+
+
 D = "directories_rows"
 L = "listing_rows"
 F = "faults_rows"
@@ -561,7 +573,8 @@ RULES = [
         (F, "mkdir in a current directory removed under the shell"))),
     Rule("start where the user may not read", WINE_FAULT, (
         (F, "mkdir in a current directory the shell may not read or write: Error code = 5"),
-        (L, "a listing of a directory the shell cannot read prints nothing, and it goes on"))),
+        (L, "a listing of a directory the shell cannot read prints nothing, and it goes on")),
+        start=unreadable_start),
     Rule("removal refused", WINE_FAULT, (
         (D, "rddir in a parent without write permission: Error code = 5"),
         (D, "rddir where the kernel refuses: 5 on POSIX; Wine says success, or 145"),

@@ -49,7 +49,7 @@ import session as shell_session
 from start_session import start_session
 import run
 import sandbox
-from differences import Prediction, WINDOWS_FOLDER
+from differences import DRIVE_C, Prediction, WINDOWS_FOLDER
 from texts import FAREWELL, MKDIR, RDDIR
 
 # The shell works four levels down in its own directory, so that a name
@@ -183,10 +183,12 @@ ITEMS = {
     "drives": ([], [("mkdir", "a:"), ("mkdir", "1:x"), ("mkdir", "n:n"), ("rddir", "q:"),
                     ("mkdir", "-:"), ("mkdir", "::x")]),
     # Names of their own, which no later piece names in any case.
+    # Names of their own, which no later piece names in any case; the
+    # probes' cases are drawn (case_probes).
     "case": (["d Mixed", "d lower", "d full2/x", "f Note.TXT 5"],
-             [("mkdir", "MIXED"), ("mkdir", "mixed"), ("rddir", "LOWER"), ("rddir", "FULL2"),
-              ("rddir", "note.txt"), ("mkdir", "MIXED/x"), ("mkdir", "NewCase"),
-              ("mkdir", "newcase"), ("rddir", "NEWCASE"), ("rddir", "Lower/")]),
+             [("mkdir", "mixed"), ("mkdir", "Mixed"), ("rddir", "lower"), ("rddir", "full2"),
+              ("rddir", "note.txt"), ("mkdir", "mixed/x"), ("mkdir", "newcase"),
+              ("mkdir", "newcase"), ("rddir", "newcase"), ("rddir", "lower/")]),
     "short names": (["d averylongdirectoryname"],
                     [("rddir", "AVER~NBY"), ("mkdir", "aver~nby"), ("mkdir", "AVER~NBY/x")]),
     "colons": (["d co:l"], [("mkdir", "co:"), ("rddir", "co:l"), ("mkdir", ":x"),
@@ -227,6 +229,14 @@ def high_byte_probes(rng):
     return rng.sample(probes, rng.randint(1, 3))
 
 
+def case_probes(rng, probes):
+    """The probes' names with each letter in a case drawn for it: most of
+    them collide with an entry, or with what an earlier probe made, in
+    another case."""
+    return [(command, "".join(letter.upper() if rng.random() < 0.5 else letter.lower()
+                              for letter in typed)) for command, typed in probes]
+
+
 def refused_name_probes(rng):
     """Names Windows refuses or Wine does not find, of their own letters:
     a forbidden character or a control byte anywhere in a name, a part of
@@ -262,6 +272,7 @@ class World:
         self.removed = {"native": set(), "win32": set()}
         self.applied = []
         self.only = {"native": set(), "win32": set()}
+        self.case_folded = set()  # names the case rule took, in lower case
 
     def work_path(self, name):
         return WORK + "/" + name
@@ -404,14 +415,17 @@ def make_world(rng, prefix):
     """A session's world from its seed: fixture lines within the session,
     the probes, the start-up folder and its kind, the locale."""
     lang = rng.choice(["utf-8"] * 6 + ["C", "POSIX"])
-    start_kind = rng.choices(["plain", "stripped", "unnamable", "drive c"], [12, 2, 1, 1])[0]
+    # A folder the user may not read binds no one as root.
+    start_kind = rng.choices(["plain", "stripped", "unnamable", "drive c", "unreadable"],
+                             [12, 2, 1, 1, 0 if ROOT else 1])[0]
     chosen = rng.sample([item for item in sorted(ITEMS) if ROOT or item not in ROOT_ONLY],
                         rng.randint(2, 6))
     lines, probes = [], []
     for item in chosen:
         fixture_lines, item_probes = ITEMS[item]
         lines += [line.replace("PREFIX", prefix) for line in fixture_lines]
-        probes += rng.sample(item_probes, rng.randint(1, len(item_probes)))
+        picked = rng.sample(item_probes, rng.randint(1, len(item_probes)))
+        probes += case_probes(rng, picked) if item == "case" else picked
     if rng.random() < 0.5:
         probes += high_byte_probes(rng)
     if rng.random() < 0.5:
@@ -461,6 +475,9 @@ def make_world(rng, prefix):
         world.start = "%s/%s" % (WORK, part)
     elif start_kind == "drive c":
         world.start = os.path.join(prefix, "drive_c")
+    elif start_kind == "unreadable":
+        world.fixture += ["d %s/ur/in" % WORK, "mode %s/ur %o" % (WORK, rng.choice([0o333, 0o111]))]
+        world.start = WORK + "/ur"
     return world
 
 
@@ -732,7 +749,9 @@ def check(native, win32, rules):
                     entry[2] = prediction.win32
             commands += 1
         elif entry[0] == "listing":
-            if where == WINDOWS_FOLDER:
+            if where == DRIVE_C:
+                pass  # the native build lists nothing it may not read: a finding
+            elif where == WINDOWS_FOLDER:
                 entry = ["listing", "a listing of C:\\windows"]
             elif where is not None:
                 entry = ["listing", win32[5] if commands == 0 else sorted(
@@ -743,8 +762,12 @@ def check(native, win32, rules):
                 if entry[1] != sorted(before):
                     used.update(rule.key for rule in rules if rule.listed is not None)
         expected.append(entry)
+    if where == DRIVE_C:  # the listing the native build could not give
+        expected.insert(0, ["listing", "a listing of C:\\"])
     shown = [["listing", "a listing of C:\\windows"]
-             if entry[0] == "listing" and b"Directory :system32" in entry[1] else entry
+             if entry[0] == "listing" and b"Directory :system32" in entry[1] else
+             ["listing", "a listing of C:\\"]
+             if where == DRIVE_C and entry[0] == "listing" else entry
              for entry in win32_texts]
     if shown != expected:
         for step, (ours, theirs) in enumerate(zip(expected, shown)):
@@ -765,7 +788,7 @@ def check(native, win32, rules):
                                 % (step, pieces[step], ours, theirs))
                 break
     tree = (set(native[3]) - world.only["native"]) | world.only["win32"]
-    if where is not None and where != WINDOWS_FOLDER and "d %s/probe" % world.start in tree:
+    if where not in (None, WINDOWS_FOLDER, DRIVE_C) and "d %s/probe" % world.start in tree:
         tree.discard("d %s/probe" % world.start)
         tree.add("d %s/probe" % where)
     if sorted(tree) != win32[3]:
