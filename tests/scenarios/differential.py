@@ -9,9 +9,13 @@ answer, but for what a rule of differences.py predicts.
 
 Each session, made from its seed alone, lays out a world (plain entries,
 and some of: special files, links of every kind, immutable and append-only
-directories, a directory another shell holds, names of bytes 0x80-0xFF),
-picks a locale and a start-up folder (plain, or one Windows cannot name as
-it is, or the prefix's drive C:), and sends pieces of input, each once the
+directories, folders of modes that bind a user who is not root, a
+directory another shell holds, names in other cases than the entries',
+names with Windows' forbidden characters, control bytes, colons, parts of
+256 bytes and more, // and //?/ forms, short names, names of bytes
+0x80-0xFF), picks a locale and a start-up folder (plain, or one Windows
+cannot name as it is, one the user may not read, or the prefix's drive
+C:), and sends pieces of input, each once the
 shell waits, then the end of input: first probes, one command and one name
 each, of the world's entries, then random command lines in their prefix
 forms, names at the prompts and chunks of several lines. Each probe is
@@ -57,8 +61,10 @@ from texts import FAREWELL, MKDIR, RDDIR
 WORK = "w/w/w/w"
 FIXTURE_ENTRIES = ["d docs", "d full", "f full/x 1", "f notes.txt 900", "d empty"]
 FIXTURE = [entry.replace(" ", " %s/" % WORK, 1) for entry in FIXTURE_ENTRIES]
-# All in lower case: any line may end up read as a name, and Windows takes
-# "DIR" and "dir" for one name (the spine table has the upper-case lines).
+# All in lower case: any line of these may end up read as a name, and which
+# one is not predicted, so they keep clear of every rule; names in other
+# cases meet the case rule in the probes (the spine table has the
+# upper-case lines).
 COMMANDS = ["mkdir", "mkdir foo", "rddir", "rddir x", "dir", "dirt", "dir x y", "directory",
             "hello", "", " dir", "mkdi", "exi"]
 ENDINGS = ["exit", "exiting", "exit now"]
@@ -77,9 +83,10 @@ def long_name(rng):
     return "/".join(parts)[:total].rstrip("/") or "q"
 
 
-# Windows refuses every byte 0x01-0x1F in a name, and POSIX takes them, so
-# a control byte goes only into a word that both refuse first for its
-# length, should it be read as a name: any line may be.
+# Windows refuses every byte 0x01-0x1F in a name, and POSIX takes them: in
+# the random lines a control byte goes only into a word that both refuse
+# first for its length, should it be read as a name, for any line may be;
+# the probes put them into ordinary names (refused_name_probes).
 CONTROL_BYTES = [chr(byte) for byte in range(1, 32) if chr(byte) not in "\t\n\v\f\r"]
 # Lines end in LF, CR LF, or a CR alone, as some programs write them.
 LINE_ENDS = ["\n", "\n", "\r\n", "\r"]
