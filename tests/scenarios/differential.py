@@ -148,7 +148,8 @@ def normalised(output):
 # The world's entries beyond the plain ones, each laid out in the shell's
 # directory by its fixture lines, with the probes that meet it. Kinds the
 # fixture module has not: "fifo", "sock", "chr" and "blk" (special files),
-# "immutable" and "append-only" (attributes even root is bound by).
+# "immutable" and "append-only" (attributes even root is bound by), "mode"
+# (a folder's mode, set once the rest is laid out).
 ITEMS = {
     "special files": (["fifo fifo", "sock sock"],
                       [("rddir", "fifo"), ("rddir", "sock"), ("mkdir", "fifo"),
@@ -189,7 +190,6 @@ ITEMS = {
                      ("mkdir", "COM1"), ("mkdir", "com0")]),
     "drives": ([], [("mkdir", "a:"), ("mkdir", "1:x"), ("mkdir", "n:n"), ("rddir", "q:"),
                     ("mkdir", "-:"), ("mkdir", "::x")]),
-    # Names of their own, which no later piece names in any case.
     # Names of their own, which no later piece names in any case; the
     # probes' cases are drawn (case_probes).
     "case": (["d Mixed", "d lower", "d full2/x", "f Note.TXT 5"],
@@ -200,10 +200,10 @@ ITEMS = {
                     [("rddir", "AVER~NBY"), ("mkdir", "aver~nby"), ("mkdir", "AVER~NBY/x")]),
     "colons": (["d co:l"], [("mkdir", "co:"), ("rddir", "co:l"), ("mkdir", ":x"),
                             ("mkdir", "docs/q:r"), ("mkdir", "a::b"), ("rddir", ":x")]),
+    # WORK is the session's absolute path: "/WORK/x" starts with "//".
     "network paths": (["d netdir"], [("mkdir", "/WORK/vianet"), ("rddir", "/WORK/netdir"),
-                           ("mkdir", "//tarnwick-no-server/share"),
-                           ("rddir", "//tarnwick-no-server/share/x")]),
-
+                                     ("mkdir", "//tarnwick-no-server/share"),
+                                     ("rddir", "//tarnwick-no-server/share/x")]),
     # Folders of modes that bind a user who is not root ("mode PATH OCTAL"):
     # read but not entered (nx, nr), entered and written but not read (wr),
     # not written (ro); and directories that may not be read (sealed).
