@@ -149,10 +149,12 @@ def parent_not_enterable(world, command, name):
     that is not, looks through the listing and is refused."""
     parent, _, _ = name.rstrip("/").rpartition("/")
     mode = world.binding_mode(parent)
-    if mode is None or mode & 0o500 == 0o500:
+    # The runner owns the world, so the owner's bits count; as measured:
+    # read but not entered (6, 4), or entered and written but not read (3).
+    if mode is None or mode & 0o700 not in (0o600, 0o400, 0o300):
         return None
     there = world.kind(name, "win32") is not None
-    if not mode & 0o100:
+    if mode & 0o400:
         if command == "mkdir":
             return Prediction(5, 183 if there else 5)
         return Prediction(5, 5 if there else 2)

@@ -98,8 +98,13 @@ def word_with_control_byte(rng):
     return text[:at] + rng.choice(CONTROL_BYTES) + text[at:]
 
 
-def name(rng):
+def name(rng, in_chunk=False):
+    """A name for a random line. In a chunk of several lines, which a read
+    of 1000 bytes may cut anywhere, no word holds a control byte or a byte
+    0xFF: its cut rest could be read as a name."""
     kind = rng.random()
+    if kind < 0.05 and in_chunk:
+        return rng.choice(PLAIN)
     if kind < 0.03:
         return word_with_control_byte(rng)
     if kind < 0.05:  # a byte 0xFF in the dropped rest, no end of input there
@@ -127,7 +132,7 @@ def session_pieces(rng):
     for _ in range(rng.randint(3, 14)):
         command = rng.choice(COMMANDS)
         if rng.random() < 0.1:  # several lines in one chunk
-            line(rng.choice(LINE_ENDS).join(rng.choice(COMMANDS + [name(rng)])
+            line(rng.choice(LINE_ENDS).join(rng.choice(COMMANDS + [name(rng, True)])
                                             for _ in range(rng.randint(2, 4))))
             continue
         line(command + word_with_control_byte(rng) if rng.random() < 0.1 else command)
