@@ -29,6 +29,12 @@ WINDOWS, WINE, WINE_FAULT, AGREED, TERMINAL, SIGNALS = (
     "windows", "wine", "wine fault", "agreed", "terminal", "signals")
 
 WINDOWS_FOLDER = "C:\\windows"
+DRIVE_C = "C:\\"
+FORBIDDEN = '*?"<>|'
+CONTROL = "".join(chr(byte) for byte in range(1, 32))
+# Short names Wine gives long ones, as measured: its own hash, which a rule
+# only looks up.
+SHORT_NAMES = {"AVER~NBY": "averylongdirectoryname"}
 DEVICES = ("con", "nul", "aux", "prn", "conin$", "conout$") + tuple(
     "%s%d" % (kind, n) for kind in ("com", "lpt") for n in range(1, 10))
 
@@ -136,6 +142,38 @@ def special_file(world, command, name):
     return Prediction(267, {"fifo": 6, "sock": 433, "chr": 5, "blk": 5}[kind])
 
 
+def parent_not_enterable(world, command, name):
+    """In a folder the user may read but not enter, Wine finds a name in
+    its listing (mkdir: 183) and acts on nothing; in one the user may enter
+    and write but not read, it finds a name that is there, and for one
+    that is not, looks through the listing and is refused."""
+    parent, _, _ = name.rstrip("/").rpartition("/")
+    mode = world.binding_mode(parent)
+    # The runner owns the world, so the owner's bits count; as measured:
+    # read but not entered (6, 4), or entered and written but not read (3).
+    if mode is None or mode & 0o700 not in (0o600, 0o400, 0o300):
+        return None
+    there = world.kind(name, "win32") is not None
+    if mode & 0o400:
+        if command == "mkdir":
+            return Prediction(5, 183 if there else 5)
+        return Prediction(5, 5 if there else 2)
+    native = world.plain_outcome(command, name)
+    win32 = world.plain_outcome(command, name, "win32") if there else 5
+    return Prediction(native, win32, **world.plain_effect(command, name, native),
+                      **world.plain_effect(command, name, win32, "win32"))
+
+
+def directory_not_readable(world, command, name):
+    """rddir of a directory the user may not read: Wine opens it to remove
+    it, and is refused."""
+    mode = world.binding_mode(name.rstrip("/"))
+    if command != "rddir" or mode is None or mode & 0o400:
+        return None
+    native = world.plain_outcome(command, name)
+    return Prediction(native, 5, **world.plain_effect(command, name, native))
+
+
 def removal_refused(world, command, name):
     """The kernel refuses the removal (an immutable directory, or one in an
     immutable or append-only parent): Wine says success for an empty one,
@@ -227,11 +265,91 @@ def local_device_path(world, command, name):
 
 
 def drive_letter_alone(world, command, name):
-    if len(name) < 2 or name[1] != ":" or not name[0].isalnum() or name[0].lower() == "z":
+    # Any byte before the colon is a drive to Wine: "-:" and "::x" too.
+    if len(name) < 2 or name[1] != ":" or name[0] in "/\\" or name[0].lower() == "z":
         return None
     native = world.plain_outcome(command, name)
     win32 = 3 if name[2:] == "" else 2
     return Prediction(native, win32, **world.plain_effect(command, name, native))
+
+
+def refused_characters(characters):
+    """Windows refuses a name holding any of these, in any part: 123,
+    whatever is there."""
+    def outcome(world, command, name):
+        within = name[4:] if name.startswith("//?/") else name
+        if not any(character in within for character in characters):
+            return None
+        native = world.plain_outcome(command, name)
+        return Prediction(native, 123, **world.plain_effect(command, name, native))
+    return outcome
+
+
+def case(world, command, name):
+    """Windows finds a name in any case: the entry Wine works on is the one
+    stored, in its own case. Once the rule took a name, the two builds may
+    see it differently in every case, and it takes the name from then on."""
+    if not name.isascii() or name.startswith("/"):
+        return None
+    plain = name.rstrip("/")
+    stored = world.stored_name(plain, "win32")
+    if stored == plain and plain.lower() not in world.case_folded:
+        return None
+    world.case_folded.add(plain.lower())
+    native = world.plain_outcome(command, name)
+    win32 = world.plain_outcome(command, stored, "win32")
+    return Prediction(native, win32, **world.plain_effect(command, name, native),
+                      **world.plain_effect(command, stored, win32, "win32"))
+
+
+def short_name(world, command, name):
+    """A long name's short name names it too, as a name or on the way."""
+    first, _, rest = name.partition("/")
+    long = SHORT_NAMES.get(first.upper())
+    if long is None or world.kind(long, "win32") is None:
+        return None
+    windows_name = long + "/" + rest if rest else long
+    native = world.plain_outcome(command, name)
+    win32 = world.plain_outcome(command, windows_name, "win32")
+    return Prediction(native, win32, **world.plain_effect(command, name, native),
+                      **world.plain_effect(command, windows_name, win32, "win32"))
+
+
+def network_path(world, command, name):
+    """A leading // (but //?/): a network path to Windows, which Wine does
+    not find (3); the root to the POSIX build."""
+    if not name.startswith("//") or name.startswith("//?/"):
+        return None
+    within = world.within_work("/" + name.lstrip("/"))
+    if within is None:  # //server/share: no such folder at the root
+        return Prediction(3, 3)
+    native = world.plain_outcome(command, within)
+    return Prediction(native, 3, **world.plain_effect(command, within, native))
+
+
+def long_part(world, command, name):
+    """A part of 256 bytes or more in a name within 260 bytes: the POSIX
+    build says 206 once it finds the part's parent; Wine says the part is
+    not found, as a name (2) or on the way (3)."""
+    parts = name.rstrip("/").split("/")
+    long = [at for at, part in enumerate(parts) if len(part) >= 256]
+    if len(name) > 260 or not long:
+        return None
+    parent = "/".join(parts[:long[0]])
+    if parent and world.kind(parent) != "d":
+        return Prediction(3, 3)
+    return Prediction(206, 2 if long[0] == len(parts) - 1 else 3)
+
+
+def colon(world, command, name):
+    """A colon but after the first byte (a drive): an ordinary byte on
+    both, as Wine takes it."""
+    if ":" not in name[2:] and not name.startswith(":"):
+        return None
+    answer = world.plain_outcome(command, name)
+    effect = world.plain_effect(command, name, answer)
+    return Prediction(answer, answer, **effect,
+                      **world.plain_effect(command, name, answer, "win32"))
 
 
 def trailing_dots_and_blanks(world, command, name):
@@ -362,6 +480,14 @@ def unnamable_start(world):
     return WINDOWS_FOLDER
 
 
+def unreadable_start(world):
+    """Started where the user may not read (for whom the mode binds):
+    Wine works in the prefix's C:\\."""
+    if world.start_kind != "unreadable":
+        return None
+    return DRIVE_C
+
+
 D = "directories_rows"
 L = "listing_rows"
 F = "faults_rows"
@@ -377,12 +503,15 @@ RULES = [
         outcome=backslash),
     Rule("forbidden characters", WINDOWS, (
         (D, "Windows' forbidden characters are ordinary bytes of a POSIX name"),
-        (D, "a double quote is an ordinary byte of the name"))),
+        (D, "a double quote is an ordinary byte of the name")),
+        outcome=refused_characters(FORBIDDEN)),
     Rule("control bytes", WINDOWS, (
         (D, "control bytes in a piped name: bytes of the name on POSIX, refused on Windows"),
-        (F, "0x1A is an ordinary byte of a POSIX name"))),
+        (F, "0x1A is an ordinary byte of a POSIX name")),
+        outcome=refused_characters(CONTROL)),
     Rule("case", WINDOWS, (
-        (D, "upper and lower case make two names on POSIX and one on Windows"),)),
+        (D, "upper and lower case make two names on POSIX and one on Windows"),),
+        outcome=case),
     Rule("trailing dots and blanks", WINDOWS, (
         (D, "a trailing dot is kept on POSIX and dropped on Windows"),
         (D, "trailing blanks and dots are kept on POSIX and dropped on Windows")),
@@ -403,12 +532,14 @@ RULES = [
         (D, "a drive letter alone, or a digit for one: ordinary names on POSIX")),
         outcome=drive_letter_alone),
     Rule("network path", WINDOWS, (
-        (D, "a leading // is the root on POSIX and a network path on Windows"),)),
+        (D, "a leading // is the root on POSIX and a network path on Windows"),),
+        outcome=network_path),
     Rule("local device path", WINDOWS, (
         (D, "a //?/ path: 3 on POSIX, the named directory on Windows"),),
         outcome=local_device_path),
     Rule("short names", WINDOWS, (
-        (D, "a short 8.3 name on Windows, an unknown name on POSIX"),)),
+        (D, "a short 8.3 name on Windows, an unknown name on POSIX"),),
+        outcome=short_name),
     Rule("code page", WINDOWS, (
         (D, "bytes 0x80-0xFF in a name are kept"),
         (T, "an accented name typed at a console in its own code page"),
@@ -444,7 +575,8 @@ RULES = [
         (F, "mkdir in a current directory removed under the shell"))),
     Rule("start where the user may not read", WINE_FAULT, (
         (F, "mkdir in a current directory the shell may not read or write: Error code = 5"),
-        (L, "a listing of a directory the shell cannot read prints nothing, and it goes on"))),
+        (L, "a listing of a directory the shell cannot read prints nothing, and it goes on")),
+        start=unreadable_start),
     Rule("removal refused", WINE_FAULT, (
         (D, "rddir in a parent without write permission: Error code = 5"),
         (D, "rddir where the kernel refuses: 5 on POSIX; Wine says success, or 145"),
@@ -461,10 +593,12 @@ RULES = [
         ("injected_rows", "rddir of an empty directory that is busy: Error code = 170"),)),
     Rule("directory not readable", WINE, (
         (D, "rddir of a directory with entries that the shell may not read: Error code = 145"),
-        (D, "rddir of an empty directory that the shell may not read: success"))),
+        (D, "rddir of an empty directory that the shell may not read: success")),
+        outcome=directory_not_readable),
     Rule("parent not enterable", WINE, (
         (D, "mkdir in a folder the shell may read but not enter: Error code = 5"),
-        (D, "mkdir in a folder the shell may enter and write but not read: success"))),
+        (D, "mkdir in a folder the shell may enter and write but not read: success")),
+        outcome=parent_not_enterable),
     Rule("removed current directory", WINE, (
         (F, "mkdir in a current directory removed under the shell"),
         (F, "rddir . in a current directory removed under the shell: 32 on POSIX, 2 under Wine"),
@@ -506,9 +640,11 @@ RULES = [
         listed=root_of_drive, outcome=drive_c_parent),
     Rule("part of 256 to 260 bytes", WINE, (
         (D, "mkdir a part of 256 bytes: Error code = 206"),
-        (D, "rddir a part of 256 bytes: Error code = 206"))),
+        (D, "rddir a part of 256 bytes: Error code = 206")),
+        outcome=long_part),
     Rule("colon", WINE, (
-        (D, "a colon inside a name is an ordinary byte on POSIX, and under Wine"),)),
+        (D, "a colon inside a name is an ordinary byte on POSIX, and under Wine"),),
+        outcome=colon),
     Rule("dev null", WINE, (
         (D, "rddir /dev/null: 267 on POSIX, 6 under Wine"),)),
     # Where the POSIX build follows Wine, and both builds agree: no

@@ -9,9 +9,13 @@ answer, but for what a rule of differences.py predicts.
 
 Each session, made from its seed alone, lays out a world (plain entries,
 and some of: special files, links of every kind, immutable and append-only
-directories, a directory another shell holds, names of bytes 0x80-0xFF),
-picks a locale and a start-up folder (plain, or one Windows cannot name as
-it is, or the prefix's drive C:), and sends pieces of input, each once the
+directories, folders of modes that bind a user who is not root, a
+directory another shell holds, names in other cases than the entries',
+names with Windows' forbidden characters, control bytes, colons, parts of
+256 bytes and more, // and //?/ forms, short names, names of bytes
+0x80-0xFF), picks a locale and a start-up folder (plain, or one Windows
+cannot name as it is, one the user may not read, or the prefix's drive
+C:), and sends pieces of input, each once the
 shell waits, then the end of input: first probes, one command and one name
 each, of the world's entries, then random command lines in their prefix
 forms, names at the prompts and chunks of several lines. Each probe is
@@ -49,7 +53,7 @@ import session as shell_session
 from start_session import start_session
 import run
 import sandbox
-from differences import Prediction, WINDOWS_FOLDER
+from differences import DRIVE_C, Prediction, WINDOWS_FOLDER
 from texts import FAREWELL, MKDIR, RDDIR
 
 # The shell works four levels down in its own directory, so that a name
@@ -57,8 +61,10 @@ from texts import FAREWELL, MKDIR, RDDIR
 WORK = "w/w/w/w"
 FIXTURE_ENTRIES = ["d docs", "d full", "f full/x 1", "f notes.txt 900", "d empty"]
 FIXTURE = [entry.replace(" ", " %s/" % WORK, 1) for entry in FIXTURE_ENTRIES]
-# All in lower case: any line may end up read as a name, and Windows takes
-# "DIR" and "dir" for one name (the spine table has the upper-case lines).
+# All in lower case: any line of these may end up read as a name, and which
+# one is not predicted, so they keep clear of every rule; names in other
+# cases meet the case rule in the probes (the spine table has the
+# upper-case lines).
 COMMANDS = ["mkdir", "mkdir foo", "rddir", "rddir x", "dir", "dirt", "dir x y", "directory",
             "hello", "", " dir", "mkdi", "exi"]
 ENDINGS = ["exit", "exiting", "exit now"]
@@ -77,9 +83,10 @@ def long_name(rng):
     return "/".join(parts)[:total].rstrip("/") or "q"
 
 
-# Windows refuses every byte 0x01-0x1F in a name, and POSIX takes them, so
-# a control byte goes only into a word that both refuse first for its
-# length, should it be read as a name: any line may be.
+# Windows refuses every byte 0x01-0x1F in a name, and POSIX takes them: in
+# the random lines a control byte goes only into a word that both refuse
+# first for its length, should it be read as a name, for any line may be;
+# the probes put them into ordinary names (refused_name_probes).
 CONTROL_BYTES = [chr(byte) for byte in range(1, 32) if chr(byte) not in "\t\n\v\f\r"]
 # Lines end in LF, CR LF, or a CR alone, as some programs write them.
 LINE_ENDS = ["\n", "\n", "\r\n", "\r"]
@@ -91,8 +98,13 @@ def word_with_control_byte(rng):
     return text[:at] + rng.choice(CONTROL_BYTES) + text[at:]
 
 
-def name(rng):
+def name(rng, in_chunk=False):
+    """A name for a random line. In a chunk of several lines, which a read
+    of 1000 bytes may cut anywhere, no word holds a control byte or a byte
+    0xFF: its cut rest could be read as a name."""
     kind = rng.random()
+    if kind < 0.05 and in_chunk:
+        return rng.choice(PLAIN)
     if kind < 0.03:
         return word_with_control_byte(rng)
     if kind < 0.05:  # a byte 0xFF in the dropped rest, no end of input there
@@ -120,7 +132,7 @@ def session_pieces(rng):
     for _ in range(rng.randint(3, 14)):
         command = rng.choice(COMMANDS)
         if rng.random() < 0.1:  # several lines in one chunk
-            line(rng.choice(LINE_ENDS).join(rng.choice(COMMANDS + [name(rng)])
+            line(rng.choice(LINE_ENDS).join(rng.choice(COMMANDS + [name(rng, True)])
                                             for _ in range(rng.randint(2, 4))))
             continue
         line(command + word_with_control_byte(rng) if rng.random() < 0.1 else command)
@@ -141,11 +153,13 @@ def normalised(output):
 # The world's entries beyond the plain ones, each laid out in the shell's
 # directory by its fixture lines, with the probes that meet it. Kinds the
 # fixture module has not: "fifo", "sock", "chr" and "blk" (special files),
-# "immutable" and "append-only" (attributes even root is bound by).
+# "immutable" and "append-only" (attributes even root is bound by), "mode"
+# (a folder's mode, set once the rest is laid out).
 ITEMS = {
-    "special files": (["fifo fifo", "sock sock", "chr chr", "blk blk"],
-                      [("rddir", "fifo"), ("rddir", "sock"), ("rddir", "chr"),
-                       ("rddir", "blk"), ("mkdir", "fifo"), ("mkdir", "sock/x")]),
+    "special files": (["fifo fifo", "sock sock"],
+                      [("rddir", "fifo"), ("rddir", "sock"), ("mkdir", "fifo"),
+                       ("mkdir", "sock/x")]),
+    "device nodes": (["chr chr", "blk blk"], [("rddir", "chr"), ("rddir", "blk")]),
     "links to here and up": (["link here -> .", "link up -> .."],
                              [("rddir", "here"), ("rddir", "here/"), ("rddir", "up"),
                               ("mkdir", "here/viahere")]),
@@ -179,9 +193,42 @@ ITEMS = {
                      ("mkdir", "com1"), ("rddir", "aux"), ("mkdir", "lpt1"), ("mkdir", "prn"),
                      ("mkdir", "com9"), ("mkdir", "con.txt"), ("mkdir", "nul.x"),
                      ("mkdir", "COM1"), ("mkdir", "com0")]),
-    "drives": ([], [("mkdir", "a:"), ("mkdir", "1:x"), ("mkdir", "n:n"), ("rddir", "q:")]),
+    "drives": ([], [("mkdir", "a:"), ("mkdir", "1:x"), ("mkdir", "n:n"), ("rddir", "q:"),
+                    ("mkdir", "-:"), ("mkdir", "::x")]),
+    # Names of their own, which no later piece names in any case; the
+    # probes' cases are drawn (case_probes).
+    "case": (["d Mixed", "d lower", "d full2/x", "f Note.TXT 5"],
+             [("mkdir", "mixed"), ("mkdir", "Mixed"), ("rddir", "lower"), ("rddir", "full2"),
+              ("rddir", "note.txt"), ("mkdir", "mixed/x"), ("mkdir", "newcase"),
+              ("mkdir", "newcase"), ("rddir", "newcase"), ("rddir", "lower/")]),
+    "short names": (["d averylongdirectoryname"],
+                    [("rddir", "AVER~NBY"), ("mkdir", "aver~nby"), ("mkdir", "AVER~NBY/x")]),
+    "colons": (["d co:l"], [("mkdir", "co:"), ("rddir", "co:l"), ("mkdir", ":x"),
+                            ("mkdir", "docs/q:r"), ("mkdir", "a::b"), ("rddir", ":x")]),
+    # WORK is the session's absolute path: "/WORK/x" starts with "//".
+    "network paths": (["d netdir"], [("mkdir", "/WORK/vianet"), ("rddir", "/WORK/netdir"),
+                                     ("mkdir", "//tarnwick-no-server/share"),
+                                     ("rddir", "//tarnwick-no-server/share/x")]),
+    # Folders of modes that bind a user who is not root ("mode PATH OCTAL"):
+    # read but not entered (nx, nr), entered and written but not read (wr),
+    # not written (ro); and directories that may not be read (sealed).
+    "modes": (["d nx/e", "d nr/e", "d wr/e/in", "d wr/em", "d ro/e", "d ro/f/x", "d sealed",
+               "d sealed2/x", "d wo", "d wo2/x", "mode nx 644", "mode nr 444", "mode wr 333",
+               "mode ro 555", "mode sealed 000", "mode sealed2 000", "mode wo 333",
+               "mode wo2 333"],
+              [("mkdir", "nx/e"), ("mkdir", "nx/new"), ("rddir", "nx/e"), ("rddir", "nx/no"),
+               ("mkdir", "nr/e"), ("rddir", "nr/no"), ("mkdir", "wr/n"), ("rddir", "wr/n"),
+               ("mkdir", "wr/e"), ("rddir", "wr/no"), ("rddir", "wr/em"), ("rddir", "wr/e/in"),
+               ("mkdir", "wr/e/x"), ("mkdir", "ro/n"), ("rddir", "ro/e"), ("rddir", "ro/f"),
+               ("rddir", "ro/no"), ("rddir", "sealed"), ("rddir", "sealed2"), ("rddir", "wo"),
+               ("rddir", "wo2")]),
     "local device paths": ([], [("mkdir", "//?/Z:WORK/viaq"), ("rddir", "//?/Z:WORK/viaq")]),
 }
+
+
+# What only root may lay out: device nodes and the attributes.
+ROOT = os.geteuid() == 0
+ROOT_ONLY = {"device nodes", "immutable", "append-only"}
 
 
 def high_byte_probes(rng):
@@ -192,6 +239,32 @@ def high_byte_probes(rng):
               ("mkdir", "a" + "\xe9" * 128), ("mkdir", "\x80" * 90), ("mkdir", "\x80" * 85),
               ("mkdir", "\x80" * 86 + "x"), ("mkdir", "caf\xe9")]
     return rng.sample(probes, rng.randint(1, 3))
+
+
+def case_probes(rng, probes):
+    """The probes' names with each letter in a case drawn for it: most of
+    them collide with an entry, or with what an earlier probe made, in
+    another case."""
+    return [(command, "".join(letter.upper() if rng.random() < 0.5 else letter.lower()
+                              for letter in typed)) for command, typed in probes]
+
+
+def refused_name_probes(rng):
+    """Names Windows refuses or Wine does not find, of their own letters:
+    a forbidden character or a control byte anywhere in a name, a part of
+    256 to 260 bytes; in a folder of their own, which no later piece
+    names."""
+    base = rng.choice(["qa", "forb", "zq"])
+    at = rng.randint(0, len(base))
+    probes = []
+    for odd in (rng.choice(differences.FORBIDDEN), rng.choice(CONTROL_BYTES)):
+        probes += [("mkdir", base[:at] + odd + base[at:]), ("rddir", base[:at] + odd + base[at:]),
+                   ("rddir", odd + base), ("mkdir", "rf/" + base + odd),
+                   ("mkdir", base + odd + "/x")]
+    long = "p" * rng.randint(256, 260)
+    probes += [("mkdir", long), ("rddir", long), ("mkdir", "p" * 256 + "/x"),
+               ("rddir", "ab/" + "p" * 256)]
+    return ["d rf"], rng.sample(probes, rng.randint(2, 5))
 
 
 class World:
@@ -211,6 +284,7 @@ class World:
         self.removed = {"native": set(), "win32": set()}
         self.applied = []
         self.only = {"native": set(), "win32": set()}
+        self.case_folded = set()  # names the case rule took, in lower case
 
     def work_path(self, name):
         return WORK + "/" + name
@@ -229,8 +303,14 @@ class World:
 
     def refused(self, name):
         parent = name.rpartition("/")[0]
+        mode = self.binding_mode(parent)
         return self.attribute(name) == "immutable" or \
-            self.attribute(parent) in ("immutable", "append-only")
+            self.attribute(parent) in ("immutable", "append-only") or \
+            (mode is not None and not mode & 0o200)
+
+    def binding_mode(self, name):
+        """A folder's mode where it binds the runner: not for root."""
+        return self.modes.get(name) if name and not ROOT else None
 
     def attribute(self, name):
         return self.attributes.get(name) if name else None
@@ -279,7 +359,24 @@ class World:
         rest = text[len(self.root) + 1:]
         return rest if rest and "/" not in rest else None
 
+    def stored_name(self, name, build):
+        """The entry a name finds where case does not count, in its own
+        case, part by part; parts it does not find, as typed."""
+        known = [path for path in list(self.entries) + list(self.made[build])
+                 if path not in self.removed[build]]
+        found = ""
+        for part in name.split("/"):
+            path = found + "/" + part if found else part
+            if path not in known:
+                path = next((other for other in sorted(known)
+                             if other.lower() == path.lower()), path)
+            found = path
+        return found
+
     def plain_outcome(self, command, name, build="native"):
+        parent = name.rstrip("/").rpartition("/")[0]
+        if parent and not parent.startswith("/") and self.kind(parent, build) != "d":
+            return 3
         kind = self.kind(name, build)
         if command == "mkdir":
             return 183 if kind else "success"
@@ -330,17 +427,25 @@ def make_world(rng, prefix):
     """A session's world from its seed: fixture lines within the session,
     the probes, the start-up folder and its kind, the locale."""
     lang = rng.choice(["utf-8"] * 6 + ["C", "POSIX"])
-    start_kind = rng.choices(["plain", "stripped", "unnamable", "drive c"], [12, 2, 1, 1])[0]
-    chosen = rng.sample(sorted(ITEMS), rng.randint(2, 6))
+    # A folder the user may not read binds no one as root.
+    start_kind = rng.choices(["plain", "stripped", "unnamable", "drive c", "unreadable"],
+                             [12, 2, 1, 1, 0 if ROOT else 1])[0]
+    chosen = rng.sample([item for item in sorted(ITEMS) if ROOT or item not in ROOT_ONLY],
+                        rng.randint(2, 6))
     lines, probes = [], []
     for item in chosen:
         fixture_lines, item_probes = ITEMS[item]
         lines += [line.replace("PREFIX", prefix) for line in fixture_lines]
-        probes += rng.sample(item_probes, rng.randint(1, len(item_probes)))
+        picked = rng.sample(item_probes, rng.randint(1, len(item_probes)))
+        probes += case_probes(rng, picked) if item == "case" else picked
     if rng.random() < 0.5:
         probes += high_byte_probes(rng)
+    if rng.random() < 0.5:
+        refused_lines, refused_probes = refused_name_probes(rng)
+        lines += refused_lines
+        probes += refused_probes
     rng.shuffle(probes)
-    entries, links, attributes = {}, {}, {}
+    entries, links, attributes, modes = {}, {}, {}, {}
     for line in lines:
         kind, _, rest = line.partition(" ")
         if kind == "link":
@@ -349,6 +454,10 @@ def make_world(rng, prefix):
             continue
         if kind in ("immutable", "append-only"):
             attributes[rest] = kind
+            continue
+        if kind == "mode":
+            path, _, mode = rest.partition(" ")
+            modes[path] = int(mode, 8)
             continue
         path = rest.rpartition(" ")[0] if kind == "f" else rest
         parts = path.split("/")
@@ -360,7 +469,7 @@ def make_world(rng, prefix):
         entries[rest.rpartition(" ")[0] if kind == "f" else rest] = kind
     world = World(entries, lang, start_kind, held=["held"] if "held" in entries else [],
                   prefix=prefix)
-    world.links, world.attributes = links, attributes
+    world.links, world.attributes, world.modes = links, attributes, modes
     world.fixture = [line.replace(" ", " %s/" % WORK, 1) for line in lines]
     world.probes = probes
     world.start = WORK
@@ -378,6 +487,9 @@ def make_world(rng, prefix):
         world.start = "%s/%s" % (WORK, part)
     elif start_kind == "drive c":
         world.start = os.path.join(prefix, "drive_c")
+    elif start_kind == "unreadable":
+        world.fixture += ["d %s/ur/in" % WORK, "mode %s/ur %o" % (WORK, rng.choice([0o333, 0o111]))]
+        world.start = WORK + "/ur"
     return world
 
 
@@ -385,7 +497,7 @@ def make_world(rng, prefix):
 def lay_out_world(directory, world):
     """The world's entries on the disk: returns the paths whose attributes
     must be cleared before the tree can be removed."""
-    special, fixed = [], []
+    special, fixed, moded, modes = [], [], [], []
     for line in world.fixture:
         kind, _, rest = line.partition(" ")
         path = fixture.raw_path(directory, rest)
@@ -397,17 +509,28 @@ def lay_out_world(directory, world):
                      os.makedev(7, 0) if kind == "blk" else 0)
         elif kind in ("immutable", "append-only"):
             special.append((path, "+i" if kind == "immutable" else "+a"))
+        elif kind == "mode":
+            moded.append(path.rpartition(b" ")[0])
+            modes.append((moded[-1], int(rest.rpartition(" ")[2], 8)))
         else:
             fixed.append(line)
     fixture.lay_out(directory, fixed)
     for path, flag in special:
         subprocess.run(["chattr", flag, path], check=True)
-    return [path for path, _ in special]
+    for path, mode in modes:
+        os.chmod(path, mode)
+    return [path for path, _ in special], moded
 
 
-def clear_attributes(paths):
-    for path in paths:
+def clear_attributes(laid_out):
+    """Undoes lay_out_world's attributes and modes, so that the tree can
+    be read and removed."""
+    attributed, moded = laid_out
+    for path in attributed:
         subprocess.run(["chattr", "-i", "-a", path], check=False, capture_output=True)
+    for path in moded:
+        if os.path.isdir(path):  # the shell may have removed it
+            os.chmod(path, 0o755)
 
 
 def restricted_pieces(world):
@@ -548,7 +671,7 @@ def run_session(target, seed, scratch, prefix):
     # A //?/ name holds the session's own folder: the pieces are made for it.
     world, pieces, probe_count = session_plan(seed, prefix, os.path.join(directory, WORK))
     fixture.lay_out(directory, FIXTURE)
-    attributed = lay_out_world(directory, world)
+    laid_out = lay_out_world(directory, world)
     target = rows.Target(target.build, target.command, dict(target.env), target.scratch_parent)
     target.env["LANG"] = "C.UTF-8" if world.lang == "utf-8" else world.lang
     elsewhere = listing_of_folder(os.path.join(directory, world.stripped_start)) \
@@ -571,6 +694,7 @@ def run_session(target, seed, scratch, prefix):
             if session.input_write is not None and session.wait_until_reading():
                 session.end_input()
             status, _ = session.finish()
+        clear_attributes(laid_out)
         marks.append(len(session.output))
         answers = [normalised(session.output[start:end])
                    for start, end in zip(marks, marks[1:])]
@@ -580,7 +704,7 @@ def run_session(target, seed, scratch, prefix):
     finally:
         if holder is not None:
             holder.__exit__(None, None, None)
-        clear_attributes(attributed)
+        clear_attributes(laid_out)
         shutil.rmtree(directory, ignore_errors=True)
 
 
@@ -637,7 +761,9 @@ def check(native, win32, rules):
                     entry[2] = prediction.win32
             commands += 1
         elif entry[0] == "listing":
-            if where == WINDOWS_FOLDER:
+            if where == DRIVE_C:
+                pass  # the native build lists nothing it may not read: a finding
+            elif where == WINDOWS_FOLDER:
                 entry = ["listing", "a listing of C:\\windows"]
             elif where is not None:
                 entry = ["listing", win32[5] if commands == 0 else sorted(
@@ -648,8 +774,12 @@ def check(native, win32, rules):
                 if entry[1] != sorted(before):
                     used.update(rule.key for rule in rules if rule.listed is not None)
         expected.append(entry)
+    if where == DRIVE_C:  # the listing the native build could not give
+        expected.insert(0, ["listing", "a listing of C:\\"])
     shown = [["listing", "a listing of C:\\windows"]
-             if entry[0] == "listing" and b"Directory :system32" in entry[1] else entry
+             if entry[0] == "listing" and b"Directory :system32" in entry[1] else
+             ["listing", "a listing of C:\\"]
+             if where == DRIVE_C and entry[0] == "listing" else entry
              for entry in win32_texts]
     if shown != expected:
         for step, (ours, theirs) in enumerate(zip(expected, shown)):
@@ -670,7 +800,7 @@ def check(native, win32, rules):
                                 % (step, pieces[step], ours, theirs))
                 break
     tree = (set(native[3]) - world.only["native"]) | world.only["win32"]
-    if where is not None and where != WINDOWS_FOLDER and "d %s/probe" % world.start in tree:
+    if where not in (None, WINDOWS_FOLDER, DRIVE_C) and "d %s/probe" % world.start in tree:
         tree.discard("d %s/probe" % world.start)
         tree.add("d %s/probe" % where)
     if sorted(tree) != win32[3]:
