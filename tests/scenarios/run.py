@@ -77,6 +77,14 @@ def list_tables():
                 print("%s.%s" % (table, build))
 
 
+def list_rows_needing_root():
+    """Prints TABLE: ROW (why) for each row only root can lay out."""
+    for table in TABLES:
+        for row in importlib.import_module(table + "_rows").ROWS:
+            if row.launch.needs_root:
+                print("%s: %s (%s)" % (table, row.name, row.launch.needs_root))
+
+
 def run_safely(target, row, scratch):
     try:
         return harness.run_row(target, row, scratch)
@@ -111,6 +119,8 @@ def main():
                         help="print TABLE.BUILD for every table and build with rows")
     parser.add_argument("--static-only", action="store_true",
                         help="print the tables only a static program can run")
+    parser.add_argument("--needs-root", action="store_true",
+                        help="print the rows only root can lay out, with why")
     parser.add_argument("--build", choices=("native", "win32", "fake"))
     parser.add_argument("--binary")
     parser.add_argument("--table", choices=TABLES)
@@ -124,6 +134,9 @@ def main():
         return 0
     if arguments.static_only:
         print("\n".join(STATIC_ONLY))
+        return 0
+    if arguments.needs_root:
+        list_rows_needing_root()
         return 0
     if not (arguments.build and arguments.binary and arguments.table):
         parser.error("--build, --binary and --table are needed")
